@@ -388,6 +388,8 @@ public:
             stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
         stream_.close();
         ReleaseKernel();
+        // Let go of after this call, which may be the last use.
+        if (drainSelf_) net::post(stream_.get_executor(), [c = std::move(drainSelf_)] {});
         deadline_ = Clock::time_point::max();
         deadlineTimer_.cancel();
     }
@@ -496,6 +498,9 @@ private:
         if (kernelHeld_ > 0) SetDeadline(deadline_);
         return true;
     }
+    // Whether the client has yet to take bytes of its last reply, as the
+    // socket says now.
+    bool StillTaking() { return kernelHeld_ > 0 && RecountKernel(Clock::now()) && kernelHeld_ > 0; }
     void ReleaseKernel() {
         if (kernelHeld_ > 0) server_->Unhold(client_, kernelHeld_);
         kernelHeld_ = 0;
@@ -546,6 +551,9 @@ private:
         }
         stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    // A client that has sent all it will may
+                                    // still be taking the last reply.
+                                    if (ec == net::error::eof && self->StillTaking()) return self->Drain(true);
                                     if (ec) return self->Close();
                                     self->buffer_.commit(n);
                                     self->ReadHeader();
@@ -803,7 +811,9 @@ private:
     void SendRest(std::shared_ptr<http::response<Body>> res, std::shared_ptr<http::serializer<false, Body>> sr,
                   std::uint64_t bytes, unsigned status);
     void Done(unsigned status, std::uint64_t bytes, beast::error_code ec);
-    void Drain();
+    // Waits for the client to take the last reply before the connection
+    // closes (`clientDone`: it has sent all it will).
+    void Drain(bool clientDone);
     void DrainRead();
     void ReleaseHeld() {
         if (held_ > 0) server_->Unhold(client_, held_);
@@ -842,6 +852,7 @@ private:
     // take it before it closes (draining_) or before its idle time begins
     // (tail_).
     bool draining_ = false, tail_ = false;
+    std::shared_ptr<TConnection> drainSelf_;
     THttpReplyPace pace_{Limits().replyWindow, Limits().minReplyBytesPerSecond};
     // One timer for every wait on the client (see SetDeadline).
     net::steady_timer deadlineTimer_{stream_.get_executor()};
@@ -1201,21 +1212,24 @@ void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code e
         return WaitForRequest();
     }
     if (kernelHeld_ == 0) return Close();
-    Drain();
+    Drain(false);
 }
 
-void TConnection::Drain() {
+void TConnection::Drain(bool clientDone) {
     // Closed now, the socket would leave its queue to the system: the
     // connection stays, judged as the reply was, until the client has taken
     // it all or closes.
     draining_ = true;
+    tail_ = false;
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     if (phase_ != TConnectionPhase::Sending) {
         phase_ = TConnectionPhase::Sending;
         StartReply(Clock::now(), SocketUnsentBytes(stream_.socket().native_handle()), 0);
     }
-    DrainRead();
+    if (!clientDone) return DrainRead();
+    // Nothing more to read: the connection keeps itself until it closes.
+    drainSelf_ = shared_from_this();
 }
 
 void TConnection::DrainRead() {
@@ -1223,6 +1237,7 @@ void TConnection::DrainRead() {
     buffer_.consume(buffer_.size());
     stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                if (ec == net::error::eof && self->StillTaking()) return self->Drain(true);
                                 if (ec) return self->Close();
                                 self->DrainRead();
                             });

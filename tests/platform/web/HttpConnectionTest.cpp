@@ -519,6 +519,45 @@ TEST(HttpReplyRate, BytesStalledReadersPinInTheirSocketsCountAgainstTheCaps) {
     server.Stop();
 }
 
+// A reply the socket took whole stays counted until its client has taken
+// it, and is delivered in full, never reset, to a client that asked for the
+// connection to close or shut its sending side after its request and reads
+// only later.
+TEST(HttpReplyRate, AReplyWrittenWholeReachesAClientThatReadsLateWhateverItsClose) {
+    THttpLimits limits;
+    limits.replyWindow = milliseconds(60000);
+    limits.ioThreads = 2;
+    const std::string page = BodyOf(200'000) + "<end>";
+    THttpServer server(limits, Answering(page));
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const int port = server.Start("127.0.0.1", 0);
+    struct Case {
+        const char* what;
+        std::string request;
+        bool shutSending;
+    };
+    const Case cases[] = {
+        {"Connection: close", "GET /page HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", false},
+        {"sending side shut", "GET /page HTTP/1.1\r\nHost: x\r\n\r\n", true},
+        {"HTTP/1.0", "GET /page HTTP/1.0\r\n\r\n", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TPeer peer("127.0.46.1", port, 4096);
+        ASSERT_TRUE(peer.Send(k.request));
+        if (k.shutSending) shutdown(peer.Fd(), SHUT_WR);
+        ASSERT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() >= page.size(); })) << server.HeldReplyBytes();
+        // A few looks at the socket's queue pass before the client reads.
+        std::this_thread::sleep_for(milliseconds(2500));
+        const std::string got = peer.ReadAll();
+        EXPECT_NE(got.find(page), std::string::npos) << got.size() << " bytes came";
+        EXPECT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() == 0 && server.ConnectionCount() == 0; }));
+    }
+    EXPECT_THAT(log.With("closed"), ::testing::IsEmpty());
+    server.Stop();
+}
+
 // Answers every request with the size of its body.
 void AnswerBodySize(const std::shared_ptr<THttpExchange>& x) {
     THttpAnswer a;
