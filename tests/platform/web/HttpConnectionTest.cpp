@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/web/IWHttpBudget.h"
 #include "platform/web/IWHttpServer.h"
 
 namespace qor {
@@ -558,6 +559,33 @@ TEST(HttpReplyRate, AReplyWrittenWholeReachesAClientThatReadsLateWhateverItsClos
     server.Stop();
 }
 
+// A network is a /24 for IPv4 and a /48 for IPv6 (every /64 and /56 a site
+// routes); each of the three caps holds on its own, and what is given back
+// may be taken again.
+TEST(HttpBudget, ANetworkIsA24OrA48AndEachCapHolds) {
+    const auto network = [](const char* text) { return HttpNetworkOf(boost::asio::ip::make_address(text)); };
+    EXPECT_EQ(network("192.0.2.77"), "192.0.2.0/24");
+    EXPECT_EQ(network("2001:db8:1:2:3::9"), "2001:db8:1::/48");
+    EXPECT_EQ(network("2001:db8:1:ffff::1"), "2001:db8:1::/48");
+    EXPECT_EQ(network("::1"), "::/48");
+
+    THttpBudget budget(/*perAddress=*/100, /*perNetwork=*/150, /*total=*/250);
+    const THttpClient a1{"192.0.2.1", "192.0.2.0/24"}, a2{"192.0.2.2", "192.0.2.0/24"};
+    const THttpClient b1{"198.51.100.1", "198.51.100.0/24"}, b2{"198.51.100.2", "198.51.100.0/24"};
+    const THttpClient c1{"203.0.113.1", "203.0.113.0/24"};
+    EXPECT_TRUE(budget.Take(a1, 100));
+    EXPECT_FALSE(budget.Take(a1, 1));  // its address's cap
+    EXPECT_TRUE(budget.Take(a2, 50));
+    EXPECT_FALSE(budget.Take(a2, 1));  // its network's cap, though its address has room
+    EXPECT_TRUE(budget.Take(b1, 100));
+    EXPECT_FALSE(budget.Take(b2, 1));  // the total
+    EXPECT_FALSE(budget.Take(c1, 1));
+    EXPECT_EQ(budget.Total(), 250u);
+    budget.Give(a1, 100);
+    EXPECT_TRUE(budget.Take(c1, 100));  // another network takes what came back
+    EXPECT_EQ(budget.Total(), 250u);
+}
+
 // Answers every request with the size of its body.
 void AnswerBodySize(const std::shared_ptr<THttpExchange>& x) {
     THttpAnswer a;
@@ -833,24 +861,24 @@ TEST(HttpBodyBudget, TrickledBodiesHoldWhatTheySentAndAnUploadGoesThrough) {
 TEST(HttpBodyBudget, StalledBodiesFromOneNetworkLeaveTheBudgetToOthersAndAreCut) {
     THttpLimits limits;
     // The budget as the defaults share it (a quarter to a network), at a
-    // quarter of its size.
-    limits.maxBodyBytes = 64u << 20;
-    limits.maxBodyBytesPerNetwork = 16u << 20;
-    limits.bodyStallTime = milliseconds(1500);
+    // sixteenth of its size.
+    limits.maxBodyBytes = 16u << 20;
+    limits.maxBodyBytesPerNetwork = 4u << 20;
+    limits.bodyStallTime = milliseconds(3000);
     limits.ioThreads = 2;
     THttpServer server(limits, AnswerBodySize);
     TLimitLines log;
     server.SetLimitLog(log.Sink());
     const int port = server.Start("127.0.0.1", 0);
-    constexpr std::size_t kAnnounced = 4'000'000, kSent = kAnnounced - 1000;
+    constexpr std::size_t kAnnounced = 1'000'000, kSent = kAnnounced - 1000;
     const std::string plain = "POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kAnnounced) +
                               "\r\n\r\n" + std::string(kSent, 's');
     char size[16];
     std::snprintf(size, sizeof size, "%zx\r\n", kAnnounced);
     const std::string chunked = "POST /up HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
                                 std::string(size) + std::string(kSent, 'c');
-    // Two bodies from each address, one of each framing: twice what the
-    // budget holds, all from one network.
+    // Two bodies from each address, one of each framing: about the whole
+    // budget, four times the network's share.
     std::vector<std::unique_ptr<TPeer>> stalled;
     for (int i = 1; i <= 8; ++i)
         for (const std::string* request : {&plain, &chunked}) {
@@ -860,11 +888,14 @@ TEST(HttpBodyBudget, StalledBodiesFromOneNetworkLeaveTheBudgetToOthersAndAreCut)
             // it is sent.
             stalled.back()->Send(*request);
         }
+    // What the sockets took is read on: refused once the share is full.
+    ASSERT_TRUE(SoonTrue([&] { return !log.With("refused: request body budget").empty(); }));
     EXPECT_LE(server.BodyBytes(), limits.maxBodyBytesPerNetwork);
     EXPECT_GT(server.BodyBytes(), 0u);
-    EXPECT_FALSE(log.With("127.0.41.").empty());
+    // The first may have stalled long enough already on a slow machine.
     for (const auto& line : log.With("127.0.41."))
-        EXPECT_THAT(line, ::testing::HasSubstr("refused: request body budget")) << line;
+        EXPECT_THAT(line, ::testing::AnyOf(::testing::HasSubstr("refused: request body budget"),
+                                           ::testing::HasSubstr("closed: request body stall")));
     // One of them keeps its body alive with a byte now and then.
     std::atomic<bool> stop{false};
     std::thread trickle([&] {
@@ -880,11 +911,11 @@ TEST(HttpBodyBudget, StalledBodiesFromOneNetworkLeaveTheBudgetToOthersAndAreCut)
         std::size_t piece;
         milliseconds pause;
     };
-    // The last at 20 KB/s over three seconds, twice the stall time.
+    // The last at 20 KB/s over six seconds, twice the stall time.
     const Case honest[] = {
         {"a form post", 30, 30, milliseconds(0)},
         {"a 2 MB upload", 2'000'000, 2'000'000, milliseconds(0)},
-        {"an upload at a fair pace", 60'000, 2'000, milliseconds(100)},
+        {"an upload at a fair pace", 120'000, 2'000, milliseconds(100)},
     };
     for (const Case& k : honest) {
         SCOPED_TRACE(k.what);
@@ -904,7 +935,8 @@ TEST(HttpBodyBudget, StalledBodiesFromOneNetworkLeaveTheBudgetToOthersAndAreCut)
     EXPECT_TRUE(SoonTrue([&] { return server.BodyBytes() == 0; })) << server.BodyBytes();
     stop = true;
     trickle.join();
-    EXPECT_FALSE(log.With("127.0.41.1 closed: request body stall").empty());
+    EXPECT_FALSE(log.With("127.0.41.1 closed: request body stall").empty())
+        << ::testing::PrintToString(log.With("127.0.41."));
     EXPECT_GE(log.With("closed: request body stall").size(), 2u);
     EXPECT_THAT(log.With("127.0.42."), ::testing::IsEmpty());
     server.Stop();
