@@ -851,9 +851,9 @@ TEST(HttpBodyBudget, TrickledBodiesHoldWhatTheySentAndAnUploadGoesThrough) {
     server.Stop();
 }
 
-// Bodies are judged by their progress: bodies of just under the largest
-// size sent whole at once and then stalled, or kept alive by a byte now and
-// then, plain and chunked, from eight addresses of one /24, hold no more
+// Bodies are judged by their progress: bodies sent whole at once but for
+// their last bytes and then kept alive by a byte now and then, plain and
+// chunked, from eight addresses of one /24, hold no more
 // than that network's share of the budget, and each is cut within the stall
 // time whatever its average so far, with a line saying why; meanwhile a
 // short form post, a 2 MB upload and an upload at a fair pace from another
@@ -896,11 +896,12 @@ TEST(HttpBodyBudget, StalledBodiesFromOneNetworkLeaveTheBudgetToOthersAndAreCut)
     for (const auto& line : log.With("127.0.41."))
         EXPECT_THAT(line, ::testing::AnyOf(::testing::HasSubstr("refused: request body budget"),
                                            ::testing::HasSubstr("closed: request body stall")));
-    // One of them keeps its body alive with a byte now and then.
+    // They keep their bodies alive with a byte now and then (those refused
+    // are closed).
     std::atomic<bool> stop{false};
     std::thread trickle([&] {
         for (int i = 0; i < 100 && !stop.load(); ++i) {
-            stalled.front()->Send("t");
+            for (auto& p : stalled) p->Send("t");
             std::this_thread::sleep_for(milliseconds(100));
         }
     });
@@ -931,13 +932,14 @@ TEST(HttpBodyBudget, StalledBodiesFromOneNetworkLeaveTheBudgetToOthersAndAreCut)
                     ::testing::HasSubstr("size " + std::to_string(k.bytes)));
     }
 
-    // Every body held is cut, the trickled one too: the budget is back.
+    // Every body held is cut though it trickles: the budget is back, and
+    // each body was refused or cut.
     EXPECT_TRUE(SoonTrue([&] { return server.BodyBytes() == 0; })) << server.BodyBytes();
     stop = true;
     trickle.join();
-    EXPECT_FALSE(log.With("127.0.41.1 closed: request body stall").empty())
+    EXPECT_TRUE(SoonTrue([&] { return log.With("127.0.41.").size() == stalled.size(); }))
         << ::testing::PrintToString(log.With("127.0.41."));
-    EXPECT_GE(log.With("closed: request body stall").size(), 2u);
+    EXPECT_FALSE(log.With("closed: request body stall").empty());
     EXPECT_THAT(log.With("127.0.42."), ::testing::IsEmpty());
     server.Stop();
 }
