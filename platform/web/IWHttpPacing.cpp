@@ -11,7 +11,8 @@ void THttpReplyPace::Start(Clock::time_point began, std::size_t unsentBefore, st
     start_ = began;
     written_ = firstWritten;
     windowTaken_ = 0;
-    lastStep_ = 0;
+    step_ = 0;
+    largestStep_ = 0;
     lastProgress_ = began;
     unsentBefore_ = unsentBefore;
 }
@@ -22,12 +23,16 @@ bool THttpReplyPace::WindowKept(Clock::time_point now, std::size_t unsent) {
     const auto wanted = static_cast<std::uint64_t>(static_cast<double>(minBytesPerSecond_) *
                                                    std::chrono::duration<double>(now - start_).count());
     if (taken > windowTaken_) {
-        lastStep_ = taken - windowTaken_;
+        // Windows with progress in a row make one step: a receive window
+        // may open in pieces a check falls between.
+        step_ += taken - windowTaken_;
+        largestStep_ = std::max(largestStep_, step_);
         lastProgress_ = now;
+    } else {
+        step_ = 0;
     }
-    const auto stepTime = std::min<std::chrono::duration<double>>(
-        std::chrono::duration<double>(static_cast<double>(lastStep_) / static_cast<double>(minBytesPerSecond_)),
-        kMaxStallWindows * window_);
+    const std::chrono::duration<double> stepTime(static_cast<double>(largestStep_) /
+                                                 static_cast<double>(minBytesPerSecond_));
     const auto idle = now - lastProgress_;
     if ((idle >= kIdleReplyWindows * window_ && idle >= stepTime) || taken < wanted) return false;
     windowTaken_ = taken;

@@ -24,38 +24,37 @@ public:
     // At the end of a window, with the socket's unsent bytes now: whether
     // the client took, since the reply began, the minimum on average (bytes
     // that left the socket's queue: those handed to it and those it held at
-    // the start, less those it holds now), and a byte within two windows,
-    // or within the time the minimum rate takes to read the last step it
-    // took (kMaxStallWindows at most); when it did, the next window begins.
-    // A receiver that reads slowly opens its window in steps of half its
-    // buffer, which a window may not hold (and a buffer the system grew
-    // may take a few): the average spans them, and a reader at the minimum
-    // rate or above has read a step before that time is up, while one that
-    // stopped goes then. A window may also pass without a write completing
-    // (the system wakes a writer only once a good part of the queue has
-    // gone), so what the queue lost counts as much as what was written.
+    // the start, less those it holds now), and a byte within two windows or
+    // within the time the minimum rate takes to read the largest step it
+    // took; when it did, the next window begins. A receiver that reads
+    // slowly opens its window in steps (half its buffer, or pieces of it
+    // that windows in a row take, and a buffer the system grew takes
+    // bigger ones): it must read what a step brought before it opens the
+    // next, so a reader at the minimum rate or above has taken a byte more
+    // before that time is up, however big its buffer, while one that
+    // stopped goes then; what it holds meanwhile counts against the
+    // server's caps. A window may also pass without a write completing (the
+    // system wakes a writer only once a good part of the queue has gone),
+    // so what the queue lost counts as much as what was written.
     bool WindowKept(Clock::time_point now, std::size_t unsent);
     std::chrono::milliseconds Window() const { return window_; }
 
     // A reply whose client takes nothing for this many windows running is
-    // closed, unless its last step was bigger than the minimum rate reads in
-    // that time: one window may pass without a byte while a slow reader's
-    // receive window waits to open by a step.
+    // closed, unless its largest step was bigger than the minimum rate
+    // reads in that time: one window may pass without a byte while a slow
+    // reader's receive window waits to open by a step.
     static constexpr int kIdleReplyWindows = 2;
-    // However big its last step, a reply whose client takes nothing for this
-    // many windows is closed: a step the system grew to megabytes would
-    // otherwise buy minutes.
-    static constexpr int kMaxStallWindows = 3;
 
 private:
     std::chrono::milliseconds window_;
     std::size_t minBytesPerSecond_;
     // Since the reply began: when, the bytes written, the socket's unsent
-    // bytes then, and the bytes taken by the start of this window.
+    // bytes then, and the bytes taken by the start of this window; the
+    // step under way (taken over windows in a row) and the largest.
     Clock::time_point start_;
     std::uint64_t written_ = 0;
     std::size_t unsentBefore_ = 0;
-    std::uint64_t windowTaken_ = 0, lastStep_ = 0;
+    std::uint64_t windowTaken_ = 0, step_ = 0, largestStep_ = 0;
     Clock::time_point lastProgress_;
 };
 

@@ -28,8 +28,10 @@
 #include <unordered_map>
 
 #include "platform/rtl/Exception.h"
+#include "platform/web/IWHttpBudget.h"
 #include "platform/web/IWHttpFraming.h"
 #include "platform/web/IWHttpPacing.h"
+#include "platform/web/IWHttpRange.h"
 
 namespace qor {
 namespace {
@@ -48,6 +50,8 @@ constexpr std::size_t kPooledReplyBuffers = 4;
 constexpr std::size_t kFirstReadBytes = 4096;
 // Of a refused request line, this much at most goes to the log.
 constexpr std::size_t kLoggedLineBytes = 2048;
+// How often a connection looks again at the bytes its socket holds.
+constexpr auto kKernelCheck = std::chrono::seconds(1);
 // Pause before accepting again when the process is out of descriptors.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 // A probe handler not run within this time means every thread is busy.
@@ -66,85 +70,12 @@ constexpr int kIgnoredEmptyLines = 4;
 // Every thread that serves requests, so that profiles and tools find them.
 constexpr const char* kThreadName = "qor-http";
 
-// The part of a file that a reply sends: the whole file, or one range.
-class TRangeFile {
-public:
-    using native_handle_type = beast::file::native_handle_type;
+using FileBody = http::basic_file_body<THttpRangeFile>;
 
-    bool is_open() const { return inner_.is_open(); }
-    void close(beast::error_code& ec) { inner_.close(ec); }
-    void open(char const* path, beast::file_mode mode, beast::error_code& ec) { inner_.open(path, mode, ec); }
-    std::uint64_t size(beast::error_code& ec) const {
-        ec = {};
-        return length_;
-    }
-    std::uint64_t pos(beast::error_code& ec) const { return inner_.pos(ec) - start_; }
-    void seek(std::uint64_t offset, beast::error_code& ec) { inner_.seek(start_ + offset, ec); }
-    std::size_t read(void* buffer, std::size_t n, beast::error_code& ec) { return inner_.read(buffer, n, ec); }
-    std::size_t write(void const*, std::size_t, beast::error_code& ec) {
-        ec = beast::errc::make_error_code(beast::errc::operation_not_supported);
-        return 0;
-    }
-    std::uint64_t FileSize(beast::error_code& ec) const { return inner_.size(ec); }
-    void Select(std::uint64_t start, std::uint64_t length, beast::error_code& ec) {
-        start_ = start;
-        length_ = length;
-        inner_.seek(start, ec);
-    }
-
-private:
-    beast::file inner_;
-    std::uint64_t start_ = 0, length_ = 0;
-};
-
-using FileBody = http::basic_file_body<TRangeFile>;
-
-// One range "bytes=a-b", "bytes=a-" or "bytes=-n" of `size` bytes. Answers
-// false when the header asks for the whole content (absent, malformed, or
-// several ranges); `satisfiable` is false for a range past the end.
-bool SingleRange(std::string_view header, std::uint64_t size, std::uint64_t& start, std::uint64_t& length,
-                 bool& satisfiable) {
-    satisfiable = true;
-    constexpr std::string_view kPrefix = "bytes=";
-    if (header.size() <= kPrefix.size() || !HttpEqualNoCase(header.substr(0, kPrefix.size()), kPrefix)) return false;
-    std::string_view spec = header.substr(kPrefix.size());
-    while (!spec.empty() && spec.front() == ' ') spec.remove_prefix(1);
-    while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
-    if (spec.find(',') != std::string_view::npos) return false;
-    const std::size_t dash = spec.find('-');
-    if (dash == std::string_view::npos) return false;
-    auto number = [](std::string_view s, std::uint64_t& v) {
-        if (s.empty()) return false;
-        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        return r.ec == std::errc() && r.ptr == s.data() + s.size();
-    };
-    const std::string_view first = spec.substr(0, dash), last = spec.substr(dash + 1);
-    std::uint64_t a = 0, b = 0;
-    if (first.empty()) {
-        if (!number(last, b) || b == 0) return false;
-        if (size == 0) {
-            satisfiable = false;
-            return true;
-        }
-        length = std::min(b, size);
-        start = size - length;
-        return true;
-    }
-    if (!number(first, a)) return false;
-    if (!last.empty() && (!number(last, b) || b < a)) return false;
-    if (a >= size) {
-        satisfiable = false;
-        return true;
-    }
-    start = a;
-    length = (last.empty() ? size - 1 : std::min(b, size - 1)) - a + 1;
-    return true;
-}
-
-std::string AddressText(const tcp::endpoint& ep) {
+net::ip::address ClientAddress(const tcp::endpoint& ep) {
     net::ip::address a = ep.address();
     if (a.is_v6() && a.to_v6().is_v4_mapped()) a = net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
-    return a.to_string();
+    return a;
 }
 
 }  // namespace
@@ -228,7 +159,12 @@ class TConnection;
 
 struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     Impl(THttpLimits l, Handler h)
-        : limits(l), handler(std::move(h)), acceptor(net::make_strand(ioc)), retryTimer(acceptor.get_executor()) {}
+        : limits(l),
+          handler(std::move(h)),
+          acceptor(net::make_strand(ioc)),
+          retryTimer(acceptor.get_executor()),
+          held(l.maxHeldReplyBytesPerAddress, l.maxHeldReplyBytesPerNetwork, l.maxHeldReplyBytes),
+          bodies(l.maxBodyBytesPerAddress, l.maxBodyBytesPerNetwork, l.maxBodyBytes) {}
 
     THttpLimits limits;
     Handler handler;
@@ -276,12 +212,11 @@ struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     // Connections waiting for a complete request, longest first, as the
     // last look found them: the first to go when the table is full.
     std::deque<std::weak_ptr<TConnection>> evictable;
-    // Reply bytes held for clients that have not taken them.
-    std::size_t held = 0;
-    std::unordered_map<std::string, std::size_t> heldPerAddress;
+    // Reply bytes held for clients that have not taken them (in memory and
+    // in their sockets).
+    THttpBudget held;
     // Request body bytes in memory.
-    std::size_t bodies = 0;
-    std::unordered_map<std::string, std::size_t> bodiesPerAddress;
+    THttpBudget bodies;
     // The table is nearly full: headers get less time.
     std::atomic<bool> pressed{false};
     bool stopping = false;
@@ -300,12 +235,24 @@ struct THttpServer::Impl : std::enable_shared_from_this<Impl> {
     // none does. The connections it looked at go to `release`, to be let go
     // outside the mutex (the last reference leaves the table).
     bool EvictOne(std::vector<std::shared_ptr<TConnection>>& release, Clock::time_point now);
-    // Takes `bytes` of held reply for the address; false past a cap.
-    bool Hold(const std::string& address, std::size_t bytes);
-    void Unhold(const std::string& address, std::size_t bytes);
+    // Takes `bytes` of held reply for the client; false past a cap.
+    bool Hold(const THttpClient& client, std::size_t bytes) {
+        std::lock_guard lock(mutex);
+        return held.Take(client, bytes);
+    }
+    void Unhold(const THttpClient& client, std::size_t bytes) {
+        std::lock_guard lock(mutex);
+        held.Give(client, bytes);
+    }
     // The same for request bodies in memory.
-    bool HoldBody(const std::string& address, std::size_t bytes);
-    void UnholdBody(const std::string& address, std::size_t bytes);
+    bool HoldBody(const THttpClient& client, std::size_t bytes) {
+        std::lock_guard lock(mutex);
+        return bodies.Take(client, bytes);
+    }
+    void UnholdBody(const THttpClient& client, std::size_t bytes) {
+        std::lock_guard lock(mutex);
+        bodies.Give(client, bytes);
+    }
     // "TIME ADDRESS closed: WHAT" (or "refused: WHAT").
     void LogLimit(std::string_view address, std::string_view verb, std::string_view what) const {
         if (!limitLog) return;
@@ -332,28 +279,28 @@ public:
     TBodyHold(const TBodyHold&) = delete;
     TBodyHold& operator=(const TBodyHold&) = delete;
     TBodyHold(TBodyHold&& o) noexcept
-        : server_(std::move(o.server_)), address_(std::move(o.address_)), bytes_(std::exchange(o.bytes_, 0)) {}
+        : server_(std::move(o.server_)), client_(std::move(o.client_)), bytes_(std::exchange(o.bytes_, 0)) {}
     TBodyHold& operator=(TBodyHold&&) = delete;
     ~TBodyHold() { Release(); }
     // Grows the hold to `bytes`; false past a cap (the hold stays as it was).
-    bool GrowTo(const std::shared_ptr<THttpServer::Impl>& server, const std::string& address, std::size_t bytes) {
+    bool GrowTo(const std::shared_ptr<THttpServer::Impl>& server, const THttpClient& client, std::size_t bytes) {
         if (bytes <= bytes_) return true;
-        if (!server->HoldBody(address, bytes - bytes_)) return false;
+        if (!server->HoldBody(client, bytes - bytes_)) return false;
         if (!server_) {
             server_ = server;
-            address_ = address;
+            client_ = client;
         }
         bytes_ = bytes;
         return true;
     }
     void Release() {
-        if (bytes_ > 0) server_->UnholdBody(address_, bytes_);
+        if (bytes_ > 0) server_->UnholdBody(client_, bytes_);
         bytes_ = 0;
     }
 
 private:
     std::shared_ptr<THttpServer::Impl> server_;
-    std::string address_;
+    THttpClient client_;
     std::size_t bytes_ = 0;
 };
 
@@ -389,14 +336,15 @@ void GiveReplyBuffer(std::string b) {
 
 class TConnection : public std::enable_shared_from_this<TConnection> {
 public:
-    TConnection(std::shared_ptr<THttpServer::Impl> server, tcp::socket socket, std::string address)
-        : server_(std::move(server)), stream_(std::move(socket)), address_(std::move(address)) {}
+    TConnection(std::shared_ptr<THttpServer::Impl> server, tcp::socket socket, THttpClient client)
+        : server_(std::move(server)), stream_(std::move(socket)), client_(std::move(client)) {}
     ~TConnection() {
         ReleaseHeld();
+        ReleaseKernel();
         bodyHold_.Release();
-        if (admitted_) server_->Leave(this, address_);
+        if (admitted_) server_->Leave(this, client_.address);
     }
-    const std::string& Address() const { return address_; }
+    const std::string& Address() const { return client_.address; }
     void SetAdmitted() { admitted_ = true; }
 
     // Since when the connection waits for a complete header (steady clock
@@ -431,8 +379,17 @@ public:
 
     void Close() {
         beast::error_code ec;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        // What the client has not taken is dropped with the connection
+        // (a reset), not left to the system to deliver after it: a closed
+        // socket's queue would pin its memory where no cap counts it.
+        if (stream_.socket().is_open() && SocketUnsentBytes(stream_.socket().native_handle()) > 0)
+            stream_.socket().set_option(net::socket_base::linger(true, 0), ec);
+        else
+            stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
         stream_.close();
+        ReleaseKernel();
+        // Let go of after this call, which may be the last use.
+        if (drainSelf_) net::post(stream_.get_executor(), [c = std::move(drainSelf_)] {});
         deadline_ = Clock::time_point::max();
         deadlineTimer_.cancel();
     }
@@ -449,8 +406,12 @@ private:
     // it fires, so a request costs no timer call of its own.
     void SetDeadline(Clock::time_point at) {
         deadline_ = at;
-        if (at != Clock::time_point::max() && (!deadlineArmed_ || at < deadlineArmedAt_)) ArmDeadline(at);
+        const Clock::time_point wake = NextWake();
+        if (wake != Clock::time_point::max() && (!deadlineArmed_ || wake < deadlineArmedAt_)) ArmDeadline(wake);
     }
+
+    // The deadline, or sooner the next look at the bytes the socket holds.
+    Clock::time_point NextWake() const { return kernelHeld_ > 0 ? std::min(deadline_, kernelCheckAt_) : deadline_; }
 
     void ArmDeadline(Clock::time_point at) {
         deadlineArmed_ = true;
@@ -465,19 +426,34 @@ private:
 
     void OnDeadline() {
         deadlineArmed_ = false;
-        if (deadline_ == Clock::time_point::max()) return;
         const auto now = Clock::now();
-        if (now < deadline_) return ArmDeadline(deadline_);
+        if (kernelHeld_ > 0 && now >= kernelCheckAt_) {
+            if (!RecountKernel(now)) return CloseOnHeldBytes();
+            // A reply that was let go of, written whole, ends once its
+            // client has taken it all.
+            if (draining_ && kernelHeld_ == 0) return Close();
+            if (tail_ && kernelHeld_ == 0) {
+                tail_ = false;
+                if (phase_ == TConnectionPhase::Sending) {
+                    phase_ = TConnectionPhase::Idle;
+                    waitingSince.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+                    WaitIdle();
+                }
+            }
+        }
+        if (NextWake() == Clock::time_point::max()) return;
+        if (now < deadline_) return ArmDeadline(NextWake());
         if (phase_ == TConnectionPhase::Sending && ReplyWindowKept(now)) return;
         switch (phase_) {
             case TConnectionPhase::Header:
-                server_->LogLimit(address_, "closed", "header time-out");
+                server_->LogLimit(client_.address, "closed", "header time-out");
                 break;
             case TConnectionPhase::Body:
-                server_->LogLimit(address_, "closed", "request body rate");
+                server_->LogLimit(client_.address, "closed",
+                                  now >= BodyStallDeadline() ? "request body stall" : "request body rate");
                 break;
             case TConnectionPhase::Sending:
-                server_->LogLimit(address_, "closed", "reply rate");
+                server_->LogLimit(client_.address, "closed", "reply rate");
                 break;
             // The end of a kept-alive connection's wait is no limit struck.
             case TConnectionPhase::Idle:
@@ -492,8 +468,46 @@ private:
     // the pace.
     bool ReplyWindowKept(Clock::time_point now) {
         if (!pace_.WindowKept(now, SocketUnsentBytes(stream_.socket().native_handle()))) return false;
+        if (!RecountKernel(now)) {
+            CloseOnHeldBytes();
+            return true;
+        }
         SetDeadline(now + pace_.Window());
         return true;
+    }
+
+    // What the socket holds unacknowledged pins the system's memory for
+    // this client: twice those bytes, as the system charges them, up to the
+    // send buffer it allows. Counted with the held replies of the client's
+    // address and network, looked at again every second while any is held;
+    // false when more no longer fits the caps (the count stays as it was).
+    bool RecountKernel(Clock::time_point now) {
+        std::size_t bytes = 0;
+        if (stream_.socket().is_open()) {
+            const int fd = stream_.socket().native_handle();
+            bytes = 2 * SocketUnsentBytes(fd);
+            int allowed = 0;
+            socklen_t size = sizeof allowed;
+            if (bytes > 0 && getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &allowed, &size) == 0 && allowed > 0)
+                bytes = std::min(bytes, static_cast<std::size_t>(allowed));
+        }
+        if (bytes > kernelHeld_ && !server_->Hold(client_, bytes - kernelHeld_)) return false;
+        if (bytes < kernelHeld_) server_->Unhold(client_, kernelHeld_ - bytes);
+        kernelHeld_ = bytes;
+        kernelCheckAt_ = now + kKernelCheck;
+        if (kernelHeld_ > 0) SetDeadline(deadline_);
+        return true;
+    }
+    // Whether the client has yet to take bytes of its last reply, as the
+    // socket says now.
+    bool StillTaking() { return kernelHeld_ > 0 && RecountKernel(Clock::now()) && kernelHeld_ > 0; }
+    void ReleaseKernel() {
+        if (kernelHeld_ > 0) server_->Unhold(client_, kernelHeld_);
+        kernelHeld_ = 0;
+    }
+    void CloseOnHeldBytes() {
+        server_->LogLimit(client_.address, "closed", "held reply bytes");
+        Close();
     }
 
     void StartReply(Clock::time_point began, std::size_t unsentBefore, std::size_t firstWritten) {
@@ -509,7 +523,10 @@ private:
 
     void WaitForRequest() {
         if (served_ >= Limits().maxRequestsPerConnection) return Close();
-        if (waitingSince.load(std::memory_order_relaxed) == 0)
+        const TConnectionPhase was = phase_;
+        // A connection whose client is still taking its last reply waits
+        // for nothing of its own yet.
+        if (waitingSince.load(std::memory_order_relaxed) == 0 && !tail_)
             waitingSince.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
         phase_ = served_ == 0 ? TConnectionPhase::Header : TConnectionPhase::Idle;
         // Bytes of the next request may already be here (pipelined): posted,
@@ -523,17 +540,33 @@ private:
         footprint.store(
             sizeof(TConnection) + buffer_.capacity() + method_.capacity() + path_.capacity() + range_.capacity(),
             std::memory_order_relaxed);
-        const auto wait = served_ == 0 ? HeaderTimeout() : Limits().idleTimeout;
-        SetDeadline(Clock::now() + (server_->pressed ? std::min(wait, HeaderTimeout()) : wait));
+        if (tail_) {
+            // The last reply's bytes that wait in the socket are judged as
+            // the reply was, and the idle time begins once they are taken.
+            if (was != TConnectionPhase::Sending)
+                StartReply(Clock::now(), SocketUnsentBytes(stream_.socket().native_handle()), 0);
+            phase_ = TConnectionPhase::Sending;
+        } else {
+            WaitIdle();
+        }
         stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    // A client that has sent all it will may
+                                    // still be taking the last reply.
+                                    if (ec == net::error::eof && self->StillTaking()) return self->Drain(true);
                                     if (ec) return self->Close();
                                     self->buffer_.commit(n);
                                     self->ReadHeader();
                                 });
     }
 
+    void WaitIdle() {
+        const auto wait = served_ == 0 ? HeaderTimeout() : Limits().idleTimeout;
+        SetDeadline(Clock::now() + (server_->pressed ? std::min(wait, HeaderTimeout()) : wait));
+    }
+
     void ReadHeader() {
+        tail_ = false;
         started_ = Clock::now();
         phase_ = TConnectionPhase::Header;
         emptyLines_ = 0;
@@ -628,6 +661,7 @@ private:
         waitingSince.store(0, std::memory_order_relaxed);
         bodyStart_ = Clock::now();
         received_ = 0;
+        MarkBodyProgress(bodyStart_);
         phase_ = TConnectionPhase::Body;
         if (!parser_->is_done()) {
             bodyReceived.store(0, std::memory_order_relaxed);
@@ -639,6 +673,8 @@ private:
             return net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
                                     [self = shared_from_this()](beast::error_code e, std::size_t) {
                                         if (e) return self->Close();
+                                        // The body's time runs once its client was told to send it.
+                                        self->MarkBodyProgress(Clock::now());
                                         self->ReadBody();
                                     });
         }
@@ -654,15 +690,13 @@ private:
             if (buffer_.size() >= Limits().headerLimit) return FramingTooLong();
             buffer_.max_size(Limits().headerLimit);
         }
-        // The body keeps a minimum average rate after a grace time.
-        const auto allowed =
-            Limits().bodyGrace +
-            std::chrono::milliseconds(received_ * 1000 / std::max<std::size_t>(1, Limits().minBodyBytesPerSecond));
-        SetDeadline(bodyStart_ + allowed);
+        SetDeadline(std::min(BodyRateDeadline(), BodyStallDeadline()));
         http::async_read_some(stream_, buffer_, *parser_,
                               [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                   self->received_ += n;
                                   self->bodyReceived.store(self->received_, std::memory_order_relaxed);
+                                  if (self->received_ - self->bodyMarkReceived_ >= self->BodyStep())
+                                      self->MarkBodyProgress(Clock::now());
                                   if (ec == http::error::body_limit || (!ec && !self->TookBody(n)))
                                       return self->TooLarge();
                                   if (ec == http::error::buffer_overflow) return self->FramingTooLong();
@@ -678,13 +712,32 @@ private:
 
     void Dispatch();
 
+    // The body keeps a minimum average rate after a grace time.
+    Clock::time_point BodyRateDeadline() const {
+        return bodyStart_ + Limits().bodyGrace +
+               std::chrono::milliseconds(received_ * 1000 / std::max<std::size_t>(1, Limits().minBodyBytesPerSecond));
+    }
+    // And it brings a step, the minimum rate's bytes over the stall time,
+    // within that time of the last step: a body that stopped, or trickles
+    // a byte now and then, goes whatever it sent before.
+    std::size_t BodyStep() const {
+        return std::max<std::size_t>(
+            1, static_cast<std::size_t>(static_cast<double>(Limits().minBodyBytesPerSecond) *
+                                        std::chrono::duration<double>(Limits().bodyStallTime).count()));
+    }
+    Clock::time_point BodyStallDeadline() const { return bodyMark_ + Limits().bodyStallTime; }
+    void MarkBodyProgress(Clock::time_point now) {
+        bodyMark_ = now;
+        bodyMarkReceived_ = received_;
+    }
+
     // The body, and for a chunked one the read buffer that holds its framing
     // (the most that may take, see ReadBody).
     bool HoldBody() {
         const std::string& body = parser_->get().body();
         const std::size_t bytes = (body.empty() ? 0 : body.capacity()) +
                                   (parser_->chunked() ? std::max(buffer_.capacity(), Limits().headerLimit) : 0);
-        return bytes == 0 || bodyHold_.GrowTo(server_, address_, bytes);
+        return bytes == 0 || bodyHold_.GrowTo(server_, client_, bytes);
     }
 
     // A chunked body's framing past its bound: a trailer section (the last
@@ -703,12 +756,12 @@ private:
     // Past the body limit, or a chunked body whose framing outgrew its
     // payload.
     void TooLarge() {
-        if (chunkFraming_.Past()) server_->LogLimit(address_, "closed", "chunk framing");
+        if (chunkFraming_.Past()) server_->LogLimit(client_.address, "closed", "chunk framing");
         Fail(413, "Request too large");
     }
 
     void RefuseBody() {
-        server_->LogLimit(address_, "refused", "request body budget");
+        server_->LogLimit(client_.address, "refused", "request body budget");
         Fail(503, "Server busy", {{"Retry-After", "10"}});
     }
 
@@ -758,14 +811,18 @@ private:
     void SendRest(std::shared_ptr<http::response<Body>> res, std::shared_ptr<http::serializer<false, Body>> sr,
                   std::uint64_t bytes, unsigned status);
     void Done(unsigned status, std::uint64_t bytes, beast::error_code ec);
+    // Waits for the client to take the last reply before the connection
+    // closes (`clientDone`: it has sent all it will).
+    void Drain(bool clientDone);
+    void DrainRead();
     void ReleaseHeld() {
-        if (held_ > 0) server_->Unhold(address_, held_);
+        if (held_ > 0) server_->Unhold(client_, held_);
         held_ = 0;
     }
 
     std::shared_ptr<THttpServer::Impl> server_;
     beast::tcp_stream stream_;
-    std::string address_;
+    THttpClient client_;
     beast::flat_buffer buffer_;
     // What the buffer may hold when nothing bounds it (see ReadBody).
     const std::size_t bufferMax_ = buffer_.max_size();
@@ -773,6 +830,9 @@ private:
     std::optional<http::request_parser<THttpArrivingBody>> parser_;
     Clock::time_point started_, bodyStart_;
     std::size_t received_ = 0;
+    // When the body last brought a step, and its bytes then.
+    Clock::time_point bodyMark_;
+    std::size_t bodyMarkReceived_ = 0;
     std::size_t served_ = 0;
     int emptyLines_ = 0;
     bool keepAlive_ = true;
@@ -782,9 +842,17 @@ private:
     TBodyHold bodyHold_;
     std::shared_ptr<http::response<http::string_body>> stringReply_;
     bool admitted_ = false;
-    // Reply bytes this connection holds for its client, and the pace it
-    // keeps taking them.
+    // Reply bytes this connection holds for its client in memory and in its
+    // socket (when to look at those again), and the pace it keeps taking
+    // them.
     std::size_t held_ = 0;
+    std::size_t kernelHeld_ = 0;
+    Clock::time_point kernelCheckAt_;
+    // Its last reply written whole, the connection waits for its client to
+    // take it before it closes (draining_) or before its idle time begins
+    // (tail_).
+    bool draining_ = false, tail_ = false;
+    std::shared_ptr<TConnection> drainSelf_;
     THttpReplyPace pace_{Limits().replyWindow, Limits().minReplyBytesPerSecond};
     // One timer for every wait on the client (see SetDeadline).
     net::steady_timer deadlineTimer_{stream_.get_executor()};
@@ -871,44 +939,6 @@ void THttpServer::Impl::Leave(TConnection* c, const std::string& address) {
     if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
 }
 
-bool THttpServer::Impl::Hold(const std::string& address, std::size_t bytes) {
-    std::lock_guard lock(mutex);
-    std::size_t& mine = heldPerAddress[address];
-    if (held + bytes > limits.maxHeldReplyBytes || mine + bytes > limits.maxHeldReplyBytesPerAddress) {
-        if (mine == 0) heldPerAddress.erase(address);
-        return false;
-    }
-    mine += bytes;
-    held += bytes;
-    return true;
-}
-
-void THttpServer::Impl::Unhold(const std::string& address, std::size_t bytes) {
-    std::lock_guard lock(mutex);
-    held -= bytes;
-    const auto it = heldPerAddress.find(address);
-    if (it != heldPerAddress.end() && (it->second -= bytes) == 0) heldPerAddress.erase(it);
-}
-
-bool THttpServer::Impl::HoldBody(const std::string& address, std::size_t bytes) {
-    std::lock_guard lock(mutex);
-    std::size_t& mine = bodiesPerAddress[address];
-    if (bodies + bytes > limits.maxBodyBytes || mine + bytes > limits.maxBodyBytesPerAddress) {
-        if (mine == 0) bodiesPerAddress.erase(address);
-        return false;
-    }
-    mine += bytes;
-    bodies += bytes;
-    return true;
-}
-
-void THttpServer::Impl::UnholdBody(const std::string& address, std::size_t bytes) {
-    std::lock_guard lock(mutex);
-    bodies -= bytes;
-    const auto it = bodiesPerAddress.find(address);
-    if (it != bodiesPerAddress.end() && (it->second -= bytes) == 0) bodiesPerAddress.erase(it);
-}
-
 namespace {
 
 class TExchange : public THttpExchange {
@@ -960,7 +990,7 @@ void TConnection::Dispatch() {
     r.method = std::string(msg.method_string());
     r.target = std::string(msg.target());
     r.body = std::move(msg.body());
-    r.remoteAddress = address_;
+    r.remoteAddress = client_.address;
     r.headers.reserve(16);
     for (const auto& f : msg) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
     // An absolute-form target is read as its path, and its host stands for
@@ -984,7 +1014,7 @@ void TConnection::Dispatch() {
     try {
         server_->handler(exchange);
     } catch (const std::exception& e) {
-        server_->Log(LogTime() + " " + address_ + " error: " + LogSafe(e.what()));
+        server_->Log(LogTime() + " " + client_.address + " error: " + LogSafe(e.what()));
         THttpAnswer a;
         a.status = 500;
         a.body = "Internal error";
@@ -1020,7 +1050,7 @@ void TConnection::Write(THttpAnswer a) {
     // Content from a file or from memory that outlives the server may be
     // sent in part.
     std::string_view whole;
-    std::optional<TRangeFile> file;
+    std::optional<THttpRangeFile> file;
     std::uint64_t size = 0;
     if (!a.filePath.empty()) {
         beast::error_code ec;
@@ -1042,7 +1072,7 @@ void TConnection::Write(THttpAnswer a) {
     std::uint64_t start = 0, length = size;
     if ((file || a.useStaticBody) && a.acceptRanges && a.status == 200 && !range_.empty()) {
         bool satisfiable = true;
-        if (SingleRange(range_, size, start, length, satisfiable)) {
+        if (HttpSingleRange(range_, size, start, length, satisfiable)) {
             if (!satisfiable) {
                 auto res = std::make_shared<http::response<http::string_body>>();
                 a.contentType = "text/plain; charset=utf-8";
@@ -1114,11 +1144,15 @@ void TConnection::Send(std::shared_ptr<http::response<Body>> res, std::uint64_t 
     // The rest waits for the client, in memory only within the caps: what
     // does not fit them is dropped.
     if (inMemory > 0) {
-        if (!server_->Hold(address_, inMemory)) {
-            server_->LogLimit(address_, "closed", "held reply bytes");
+        if (!server_->Hold(client_, inMemory)) {
+            server_->LogLimit(client_.address, "closed", "held reply bytes");
             return Done(status, bytes, net::error::no_buffer_space);
         }
         held_ = inMemory;
+    }
+    if (!RecountKernel(began)) {
+        server_->LogLimit(client_.address, "closed", "held reply bytes");
+        return Done(status, bytes, net::error::no_buffer_space);
     }
     phase_ = TConnectionPhase::Sending;
     StartReply(began, unsentBefore, firstWritten);
@@ -1148,7 +1182,7 @@ void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code e
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count();
         std::string line = LogTime();
         line += ' ';
-        line += address_;
+        line += client_.address;
         line += ' ';
         line += LogSafe(method_);
         line += ' ';
@@ -1169,8 +1203,44 @@ void TConnection::Done(unsigned status, std::uint64_t bytes, beast::error_code e
         GiveReplyBuffer(std::move(stringReply_->body()));
         stringReply_.reset();
     }
-    if (ec || !keepAlive_) return Close();
-    WaitForRequest();
+    if (ec) return Close();
+    // The reply's last bytes may wait in the socket for a client that does
+    // not take them: they count until it has.
+    if (!RecountKernel(Clock::now())) return CloseOnHeldBytes();
+    if (keepAlive_) {
+        tail_ = kernelHeld_ > 0;
+        return WaitForRequest();
+    }
+    if (kernelHeld_ == 0) return Close();
+    Drain(false);
+}
+
+void TConnection::Drain(bool clientDone) {
+    // Closed now, the socket would leave its queue to the system: the
+    // connection stays, judged as the reply was, until the client has taken
+    // it all or closes.
+    draining_ = true;
+    tail_ = false;
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    if (phase_ != TConnectionPhase::Sending) {
+        phase_ = TConnectionPhase::Sending;
+        StartReply(Clock::now(), SocketUnsentBytes(stream_.socket().native_handle()), 0);
+    }
+    if (!clientDone) return DrainRead();
+    // Nothing more to read: the connection keeps itself until it closes.
+    drainSelf_ = shared_from_this();
+}
+
+void TConnection::DrainRead() {
+    // What the client still sends is read and dropped until it closes.
+    buffer_.consume(buffer_.size());
+    stream_.async_read_some(buffer_.prepare(kFirstReadBytes),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                if (ec == net::error::eof && self->StillTaking()) return self->Drain(true);
+                                if (ec) return self->Close();
+                                self->DrainRead();
+                            });
 }
 
 void THttpServer::Impl::Accept() {
@@ -1196,7 +1266,11 @@ void THttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
     }
     beast::error_code ignored;
     const tcp::endpoint remote = socket.remote_endpoint(ignored);
-    std::string address = ignored ? std::string("?") : AddressText(remote);
+    THttpClient client{"?", "?"};
+    if (!ignored) {
+        const net::ip::address a = ClientAddress(remote);
+        client = {a.to_string(), HttpNetworkOf(a)};
+    }
     socket.set_option(tcp::no_delay(true), ignored);
     if (limits.sendBufferBytes > 0)
         socket.set_option(net::socket_base::send_buffer_size(limits.sendBufferBytes), ignored);
@@ -1208,7 +1282,7 @@ void THttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
         std::lock_guard lock(spareMutex);
         monitorCv.notify_all();
     }
-    auto c = std::make_shared<TConnection>(shared_from_this(), std::move(socket), std::move(address));
+    auto c = std::make_shared<TConnection>(shared_from_this(), std::move(socket), std::move(client));
     if (Admit(c))
         c->Start();
     else
@@ -1245,12 +1319,12 @@ std::size_t THttpServer::TakePeakConnections() {
 
 std::size_t THttpServer::HeldReplyBytes() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->held;
+    return impl_->held.Total();
 }
 
 std::size_t THttpServer::BodyBytes() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->bodies;
+    return impl_->bodies.Total();
 }
 
 std::size_t THttpServer::ConnectionBytes() const {

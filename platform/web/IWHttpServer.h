@@ -33,9 +33,14 @@ struct THttpLimits {
     double pressedShare = 0.9;
     // A kept-alive connection waits this long for the next request.
     std::chrono::milliseconds idleTimeout{15000};
-    // A body must arrive at minBodyBytesPerSecond after this grace time.
+    // A body must arrive at minBodyBytesPerSecond on average after this
+    // grace time, and bring that rate's worth of bytes within every
+    // bodyStallTime as it goes (its end, when less is left): a body that
+    // stops, or slows to a trickle, is cut within that time whatever its
+    // average so far.
     std::chrono::milliseconds bodyGrace{10000};
     std::size_t minBodyBytesPerSecond = 4096;
+    std::chrono::milliseconds bodyStallTime{5000};
     // A reply is judged at the end of each window of this length: its
     // client must have taken a byte in it or the window before (or within
     // the time minReplyBytesPerSecond takes to read its last step, three
@@ -51,14 +56,20 @@ struct THttpLimits {
     // any link of large segments, it grows to hold a whole page, and a reply
     // the socket takes at once is never judged nor held.
     int sendBufferBytes = 256 << 10;
-    // Bytes of replies held in memory for clients that have not taken them
-    // yet (their content's bytes), per client address and in total; a reply past either is dropped
-    // (its connection closes), never queued.
+    // Bytes of replies held for clients that have not taken them yet, per
+    // client address, per network (a /24 for IPv4, a /48 for IPv6) and in
+    // total: their content's bytes in memory, and the bytes their sockets
+    // hold unacknowledged in the system (twice those, which is what the
+    // system charges for them, up to the send buffer it allows). A reply
+    // past a cap is dropped (its connection closes), never queued.
     std::size_t maxHeldReplyBytesPerAddress = 32u << 20;
+    std::size_t maxHeldReplyBytesPerNetwork = 64u << 20;
     std::size_t maxHeldReplyBytes = 256u << 20;
-    // Bytes of request bodies in memory, per client address and in total; a
-    // request past either is refused with 503 and its connection closes.
+    // Bytes of request bodies in memory, per client address, per network
+    // and in total; a request past one is refused with 503 and its
+    // connection closes. A network's share leaves the rest to every other.
     std::size_t maxBodyBytesPerAddress = 32u << 20;
+    std::size_t maxBodyBytesPerNetwork = 64u << 20;
     std::size_t maxBodyBytes = 256u << 20;
     // A request's header; a chunked body's size line with its extensions,
     // and its trailer, are bound by it too.

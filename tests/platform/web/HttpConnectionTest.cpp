@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/web/IWHttpBudget.h"
 #include "platform/web/IWHttpServer.h"
 
 namespace qor {
@@ -187,12 +188,13 @@ TEST(HttpReplyRate, ASlowButSteadyReaderGetsItAllAStalledOneIsClosed) {
 }
 
 // A client whose receive buffer took a big step of the reply at once and
-// then nothing is held a few windows, not for the time the minimum rate
-// takes to read that step (here over a minute: tens of kilobytes at 1 KB/s).
-TEST(HttpReplyRate, AStallAfterABigStepIsClosedWithinAFewWindows) {
+// then nothing is closed once the minimum rate would have read that step
+// (a slow reader with that buffer reads it before it takes more), and what
+// it held is given back.
+TEST(HttpReplyRate, AStallAfterABigStepIsClosedOnceTheMinimumRateWouldHaveReadIt) {
     THttpLimits limits;
     limits.replyWindow = milliseconds(1000);
-    limits.minReplyBytesPerSecond = 1024;
+    limits.minReplyBytesPerSecond = 256 << 10;
     limits.sendBufferBytes = 32 << 10;
     limits.ioThreads = 2;
     const std::string reply = BodyOf(4u << 20);
@@ -205,8 +207,9 @@ TEST(HttpReplyRate, AStallAfterABigStepIsClosedWithinAFewWindows) {
     ASSERT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() > 0; }));
     int step = 0;
     ASSERT_TRUE(SoonTrue([&] { return ioctl(stalled.Fd(), FIONREAD, &step) == 0 && step >= (32 << 10); })) << step;
-    std::this_thread::sleep_for(6 * limits.replyWindow);
-    EXPECT_EQ(server.HeldReplyBytes(), 0u);
+    const auto cut = [&] { return !log.With("reply rate").empty(); };
+    for (int i = 0; i < 6 && !cut(); ++i) SoonTrue(cut);
+    EXPECT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() == 0; }));
     EXPECT_THAT(log.With("reply rate"), ::testing::ElementsAre(::testing::HasSubstr("127.0.30.3 closed: reply rate")));
     EXPECT_LT(stalled.ReadAll().size(), reply.size());
     server.Stop();
@@ -410,9 +413,13 @@ TEST(HttpReplyRate, OnLoopbackASlowReaderIsClosedAndHeldBytesStayUnderTheCap) {
             ASSERT_TRUE(peers.back()->Send("GET /page HTTP/1.1\r\nHost: x\r\n\r\n"));
         }
         const auto dropped = [&] { return log.With("127.0.39.2 closed: held reply bytes").size(); };
-        // Every reply is either held, counted in full, or dropped.
-        ASSERT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() / page.size() + dropped() == kStalled; }))
-            << server.HeldReplyBytes() << " bytes held, " << dropped() << " dropped";
+        // Every reply is either held, counted in full with what its socket
+        // holds, or dropped.
+        const auto counted = [&] {
+            const std::size_t held = server.HeldReplyBytes(), kept = kStalled - dropped();
+            return held > kept * page.size() && held < kept * (page.size() + (1u << 20));
+        };
+        ASSERT_TRUE(SoonTrue(counted)) << server.HeldReplyBytes() << " bytes held, " << dropped() << " dropped";
         EXPECT_LE(server.HeldReplyBytes(), limits.maxHeldReplyBytesPerAddress);
         EXPECT_GE(dropped(), 1u);
         peers.clear();
@@ -446,10 +453,137 @@ TEST(HttpReplyRate, HeldRepliesCountTheirBytesNotTheirBuffers) {
     }
     ASSERT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() >= kReaders * (body.size() / 2); }))
         << server.HeldReplyBytes();
-    EXPECT_LE(server.HeldReplyBytes(), kReaders * body.size());
+    // With what their sockets hold, up to the send buffer the system allows.
+    EXPECT_LE(server.HeldReplyBytes(), kReaders * (body.size() + 2 * limits.sendBufferBytes));
     for (auto& p : peers) EXPECT_NE(p->ReadUntil("<end>").find(body), std::string::npos);
     EXPECT_TRUE(log.With("held reply bytes").empty());
     server.Stop();
+}
+
+// What a socket holds that its client has not taken pins the system's
+// memory: it counts against the held bytes of the client's address and
+// network. Stalled readers of a page the socket takes whole, from one
+// address and then from eight addresses of one /24, hold no more than
+// those caps, in the system as in the server, the readers past them
+// closed; a reader from elsewhere gets the page, and the bytes come back
+// when the readers go.
+TEST(HttpReplyRate, BytesStalledReadersPinInTheirSocketsCountAgainstTheCaps) {
+    THttpLimits limits;
+    // No reader is judged while the bytes are counted.
+    limits.replyWindow = milliseconds(60000);
+    limits.idleTimeout = milliseconds(60000);
+    limits.maxHeldReplyBytesPerAddress = 4u << 20;
+    limits.maxHeldReplyBytesPerNetwork = 8u << 20;
+    limits.ioThreads = 2;
+    const std::string page = BodyOf(200'000) + "<end>";
+    THttpServer server(limits, Answering(page));
+    TLimitLines log, requests;
+    server.SetLimitLog(log.Sink());
+    server.SetLog(requests.Sink(), [](std::string_view p) { return std::string(p); });
+    const int port = server.Start("127.0.0.1", 0);
+    struct Case {
+        const char* what;
+        const char* network;
+        int addresses, perAddress;
+        std::size_t cap;
+    };
+    const Case cases[] = {
+        {"one address", "127.0.43.", 1, 32, limits.maxHeldReplyBytesPerAddress},
+        {"eight addresses of one /24", "127.0.44.", 8, 8, limits.maxHeldReplyBytesPerNetwork},
+    };
+    std::vector<std::unique_ptr<TPeer>> peers;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::size_t heldBefore = server.HeldReplyBytes();
+        const std::size_t readers = static_cast<std::size_t>(k.addresses * k.perAddress);
+        for (int a = 1; a <= k.addresses; ++a)
+            for (int i = 0; i < k.perAddress; ++i) {
+                peers.push_back(std::make_unique<TPeer>(k.network + std::to_string(a), port, 4096));
+                ASSERT_TRUE(peers.back()->Send("GET /page HTTP/1.1\r\nHost: x\r\n\r\n"));
+            }
+        const auto dropped = [&] { return log.With(std::string(" ") + k.network).size(); };
+        ASSERT_TRUE(SoonTrue([&] { return requests.With(std::string(" ") + k.network).size() == readers; }));
+        const std::size_t held = server.HeldReplyBytes() - heldBefore, kept = readers - dropped();
+        // Each reply kept is in its socket, written whole; what the
+        // system holds of it counts, twice its bytes as it charges them.
+        EXPECT_GE(held, kept * page.size());
+        EXPECT_LE(held, k.cap);
+        EXPECT_GE(dropped(), 1u);
+        for (const auto& line : log.With(std::string(" ") + k.network))
+            EXPECT_THAT(line, ::testing::HasSubstr("closed: held reply bytes"));
+    }
+    TPeer other("127.0.45.1", port);
+    ASSERT_TRUE(other.Send("GET /page HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_NE(other.ReadUntil("<end>").find(page), std::string::npos);
+    peers.clear();
+    EXPECT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() == 0; })) << server.HeldReplyBytes();
+    server.Stop();
+}
+
+// A reply the socket took whole stays counted until its client has taken
+// it, and is delivered in full, never reset, to a client that asked for the
+// connection to close or shut its sending side after its request and reads
+// only later.
+TEST(HttpReplyRate, AReplyWrittenWholeReachesAClientThatReadsLateWhateverItsClose) {
+    THttpLimits limits;
+    limits.replyWindow = milliseconds(60000);
+    limits.ioThreads = 2;
+    const std::string page = BodyOf(200'000) + "<end>";
+    THttpServer server(limits, Answering(page));
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const int port = server.Start("127.0.0.1", 0);
+    struct Case {
+        const char* what;
+        std::string request;
+        bool shutSending;
+    };
+    const Case cases[] = {
+        {"Connection: close", "GET /page HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", false},
+        {"sending side shut", "GET /page HTTP/1.1\r\nHost: x\r\n\r\n", true},
+        {"HTTP/1.0", "GET /page HTTP/1.0\r\n\r\n", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TPeer peer("127.0.46.1", port, 4096);
+        ASSERT_TRUE(peer.Send(k.request));
+        if (k.shutSending) shutdown(peer.Fd(), SHUT_WR);
+        ASSERT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() >= page.size(); })) << server.HeldReplyBytes();
+        // A few looks at the socket's queue pass before the client reads.
+        std::this_thread::sleep_for(milliseconds(2500));
+        const std::string got = peer.ReadAll();
+        EXPECT_NE(got.find(page), std::string::npos) << got.size() << " bytes came";
+        EXPECT_TRUE(SoonTrue([&] { return server.HeldReplyBytes() == 0 && server.ConnectionCount() == 0; }));
+    }
+    EXPECT_THAT(log.With("closed"), ::testing::IsEmpty());
+    server.Stop();
+}
+
+// A network is a /24 for IPv4 and a /48 for IPv6 (every /64 and /56 a site
+// routes); each of the three caps holds on its own, and what is given back
+// may be taken again.
+TEST(HttpBudget, ANetworkIsA24OrA48AndEachCapHolds) {
+    const auto network = [](const char* text) { return HttpNetworkOf(boost::asio::ip::make_address(text)); };
+    EXPECT_EQ(network("192.0.2.77"), "192.0.2.0/24");
+    EXPECT_EQ(network("2001:db8:1:2:3::9"), "2001:db8:1::/48");
+    EXPECT_EQ(network("2001:db8:1:ffff::1"), "2001:db8:1::/48");
+    EXPECT_EQ(network("::1"), "::/48");
+
+    THttpBudget budget(/*perAddress=*/100, /*perNetwork=*/150, /*total=*/250);
+    const THttpClient a1{"192.0.2.1", "192.0.2.0/24"}, a2{"192.0.2.2", "192.0.2.0/24"};
+    const THttpClient b1{"198.51.100.1", "198.51.100.0/24"}, b2{"198.51.100.2", "198.51.100.0/24"};
+    const THttpClient c1{"203.0.113.1", "203.0.113.0/24"};
+    EXPECT_TRUE(budget.Take(a1, 100));
+    EXPECT_FALSE(budget.Take(a1, 1));  // its address's cap
+    EXPECT_TRUE(budget.Take(a2, 50));
+    EXPECT_FALSE(budget.Take(a2, 1));  // its network's cap, though its address has room
+    EXPECT_TRUE(budget.Take(b1, 100));
+    EXPECT_FALSE(budget.Take(b2, 1));  // the total
+    EXPECT_FALSE(budget.Take(c1, 1));
+    EXPECT_EQ(budget.Total(), 250u);
+    budget.Give(a1, 100);
+    EXPECT_TRUE(budget.Take(c1, 100));  // another network takes what came back
+    EXPECT_EQ(budget.Total(), 250u);
 }
 
 // Answers every request with the size of its body.
@@ -717,6 +851,99 @@ TEST(HttpBodyBudget, TrickledBodiesHoldWhatTheySentAndAnUploadGoesThrough) {
     server.Stop();
 }
 
+// Bodies are judged by their progress: bodies sent whole at once but for
+// their last bytes and then kept alive by a byte now and then, plain and
+// chunked, from eight addresses of one /24, hold no more
+// than that network's share of the budget, and each is cut within the stall
+// time whatever its average so far, with a line saying why; meanwhile a
+// short form post, a 2 MB upload and an upload at a fair pace from another
+// network are all taken.
+TEST(HttpBodyBudget, StalledBodiesFromOneNetworkLeaveTheBudgetToOthersAndAreCut) {
+    THttpLimits limits;
+    // The budget as the defaults share it (a quarter to a network), at a
+    // sixteenth of its size.
+    limits.maxBodyBytes = 16u << 20;
+    limits.maxBodyBytesPerNetwork = 4u << 20;
+    limits.bodyStallTime = milliseconds(3000);
+    limits.ioThreads = 2;
+    THttpServer server(limits, AnswerBodySize);
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const int port = server.Start("127.0.0.1", 0);
+    constexpr std::size_t kAnnounced = 1'000'000, kSent = kAnnounced - 1000;
+    const std::string plain = "POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kAnnounced) +
+                              "\r\n\r\n" + std::string(kSent, 's');
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", kAnnounced);
+    const std::string chunked = "POST /up HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                std::string(size) + std::string(kSent, 'c');
+    // Two bodies from each address, one of each framing: about the whole
+    // budget, four times the network's share.
+    std::vector<std::unique_ptr<TPeer>> stalled;
+    for (int i = 1; i <= 8; ++i)
+        for (const std::string* request : {&plain, &chunked}) {
+            stalled.push_back(std::make_unique<TPeer>("127.0.41." + std::to_string(i), port));
+            ASSERT_TRUE(stalled.back()->Ok());
+            // A refused one is answered and its connection closed while
+            // it is sent.
+            stalled.back()->Send(*request);
+        }
+    // What the sockets took is read on: refused once the share is full.
+    ASSERT_TRUE(SoonTrue([&] { return !log.With("refused: request body budget").empty(); }));
+    EXPECT_LE(server.BodyBytes(), limits.maxBodyBytesPerNetwork);
+    EXPECT_GT(server.BodyBytes(), 0u);
+    // The first may have stalled long enough already on a slow machine.
+    for (const auto& line : log.With("127.0.41."))
+        EXPECT_THAT(line, ::testing::AnyOf(::testing::HasSubstr("refused: request body budget"),
+                                           ::testing::HasSubstr("closed: request body stall")));
+    // They keep their bodies alive with a byte now and then (those refused
+    // are closed).
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        for (int i = 0; i < 100 && !stop.load(); ++i) {
+            for (auto& p : stalled) p->Send("t");
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    });
+
+    struct Case {
+        const char* what;
+        std::size_t bytes;
+        std::size_t piece;
+        milliseconds pause;
+    };
+    // The last at 20 KB/s over six seconds, twice the stall time.
+    const Case honest[] = {
+        {"a form post", 30, 30, milliseconds(0)},
+        {"a 2 MB upload", 2'000'000, 2'000'000, milliseconds(0)},
+        {"an upload at a fair pace", 120'000, 2'000, milliseconds(100)},
+    };
+    for (const Case& k : honest) {
+        SCOPED_TRACE(k.what);
+        TPeer peer("127.0.42.1", port);
+        ASSERT_TRUE(
+            peer.Send("POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(k.bytes) + "\r\n\r\n"));
+        const std::string body = BodyOf(k.bytes);
+        for (std::size_t at = 0; at < k.bytes; at += k.piece) {
+            ASSERT_TRUE(peer.Send(std::string_view(body).substr(at, k.piece)));
+            std::this_thread::sleep_for(k.pause);
+        }
+        EXPECT_THAT(peer.ReadUntil("size " + std::to_string(k.bytes)),
+                    ::testing::HasSubstr("size " + std::to_string(k.bytes)));
+    }
+
+    // Every body held is cut though it trickles: the budget is back, and
+    // each body was refused or cut.
+    EXPECT_TRUE(SoonTrue([&] { return server.BodyBytes() == 0; })) << server.BodyBytes();
+    stop = true;
+    trickle.join();
+    EXPECT_TRUE(SoonTrue([&] { return log.With("127.0.41.").size() == stalled.size(); }))
+        << ::testing::PrintToString(log.With("127.0.41."));
+    EXPECT_FALSE(log.With("closed: request body stall").empty());
+    EXPECT_THAT(log.With("127.0.42."), ::testing::IsEmpty());
+    server.Stop();
+}
+
 // A request whose body's end is in doubt (a Transfer-Encoding that does not
 // end with "chunked", one beside Content-Length) or that names no Host or
 // two is answered 400 and its connection closed: what follows it, which may
@@ -938,6 +1165,31 @@ TEST(HttpFraming, AChunkedBodysFramingThatNeverEndsIsRefusedWithinABound) {
     for (int i = 0; i < 65536; ++i) request += "1\r\nz\r\n";
     ASSERT_TRUE(peer.Send(request + "0\r\n\r\n"));
     EXPECT_THAT(peer.ReadUntil("size 65536"), ::testing::HasSubstr("HTTP/1.1 200"));
+    server.Stop();
+}
+
+// A reader at 6,000 B/s of a 3 MB page, with the system's own receive
+// buffer (which the system grows, so that its window opens in steps of a
+// hundred KB and more, in pieces that checks may fall between) keeps its
+// connection to the end: it reads what a step brought before the next
+// opens, and the minimum rate would take longer. Times and rates are made
+// twenty times faster than the real ones (a 500 ms window, a minimum of 80
+// KiB/s, a reader at 120 KB/s): the steps are the system's, the same.
+TEST(HttpReplyRate, ASteadyReaderOfALargePageKeepsItWhateverItsReceiveWindowsSteps) {
+    constexpr int kScale = 20;
+    THttpLimits limits;
+    limits.replyWindow = milliseconds(10000 / kScale);
+    limits.minReplyBytesPerSecond = 4096 * kScale;
+    limits.ioThreads = 2;
+    const std::string page = BodyOf(3'000'000);
+    THttpServer server(limits, Answering(page));
+    TLimitLines log;
+    server.SetLimitLog(log.Sink());
+    const int port = server.Start("127.0.0.1", 0);
+    const auto cut = [&log] { return !log.With("reply rate").empty(); };
+    const TPacedReply r = ReadPaced("127.0.40.1", port, 6000 * kScale, cut, 0);
+    EXPECT_TRUE(r.whole) << r.body << " bytes came";
+    EXPECT_FALSE(cut());
     server.Stop();
 }
 
