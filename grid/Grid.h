@@ -421,7 +421,22 @@ public:
     // Page code writing a cell while a row is in edit: a grid that can store
     // it without ending or taking over the edit does so and answers true.
     virtual bool SetCellKeepingEdit(int /*ACol*/, int /*AAbsRow*/, const std::string& /*Value*/) { return false; }
-    virtual void GetComboOptions(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/) {}
+    // The OPTION elements of a drop-down over AValue. With ADrawn, the list is
+    // an editor drawn over that cell value: a value that is no item gets an
+    // option of its own, chosen (the list shows what the cell holds and a
+    // pick of any item is a change), and ADrawn receives the value the list
+    // gives back untouched. Without it (the direct editor, whose choice the
+    // script sets per cell), only the items.
+    virtual void GetComboOptions(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/,
+                                 std::string* /*ADrawn*/) {}
+    // The chosen option GetComboOptions adds for a value that is no item,
+    // and the value the list then gives back.
+    static void AppendUnlistedOption(std::string& AResult, std::string_view AValue, std::string* ADrawn);
+    // What the browser reads from a value written escaped into an attribute:
+    // the escaping drops C0 controls and mends malformed UTF-8.
+    static std::string AttrValueAsRead(std::string_view AValue);
+    // Whether a check-box editor is drawn ticked over a cell text.
+    static bool CheckDrawnTicked(const TQorWebGridColumn& AColumn, std::string_view AText);
     // The number of options GetComboOptions lists for the column.
     virtual int ComboOptionCount(int ACol);
     virtual void GetColumnTitle(int /*ACol*/, std::string& /*AResult*/) {}

@@ -241,14 +241,10 @@ std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow
 
 bool TQorCustomWebGrid::PostedUntouched(int ACol, const std::string& AValue) const {
     if (ACol < 0 || ACol >= FColumns->Count()) return false;
+    // The drawn value is what the editor gives back (CellStateValue): only
+    // the form of its line breaks may differ.
     const std::string* drawn = DrawnStateValue(ACol);
-    if (!drawn) return false;
-    const TQorWebGridColumn& column = *FColumns->Items(ACol);
-    const TQorColumnEditor ed = column.Editor();
-    // A check box holds only whether it is ticked: drawn with the cell's
-    // text, it posts "true" or "false" once clicked.
-    if (ed == edCheckbox) return column.CheckText(*drawn) == column.CheckText(AValue);
-    return PostedAsDrawn(*drawn, AValue, ed != edMemo && ed != edPopupEdit);
+    return drawn && PostedAsDrawn(*drawn, AValue, false);
 }
 
 bool TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, bool AForce) {

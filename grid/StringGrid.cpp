@@ -499,7 +499,8 @@ void TQorCustomAdvWebGrid::GetColumnTitle(int ACol, std::string& AResult) {
     AResult = HTMLAdapt(FColumns->Items(ACol)->Title());
 }
 
-void TQorCustomAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) {
+void TQorCustomAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue, std::string& AResult,
+                                           std::string* ADrawn) {
     AResult.clear();
     const TQorWebGridColumn& column = *FColumns->Items(ACol);
     const TStringList& items = column.ComboItems();
@@ -517,6 +518,11 @@ void TQorCustomAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue, 
         if (selected == i + 1) AResult += " SELECTED";
         AResult += ">" + HTMLText(items[i]);
     }
+    if (!ADrawn) return;
+    if (selected == -1 || selected > items.Count())
+        AppendUnlistedOption(AResult, AValue, ADrawn);
+    else
+        *ADrawn = AttrValueAsRead(optionValue(selected - 1));
 }
 
 void TQorCustomAdvWebGrid::GetPagingInfo(int& ATotalRows, int& ARowOffset, int& AActiveRowInPage) {

@@ -152,18 +152,31 @@ TEST(UntouchedValues, StringGridKeepsEveryCellItDidNotChange) {
     }
 }
 
-// A check box posts whether it is ticked ("true" or "false", once clicked):
-// posted as drawn it keeps the cell's text in whatever case ("true" and the
-// column's "Courier" tick it); changed, the cell takes the column's own text.
+// A check box posts whether it is ticked, "true" or "false", and the state
+// is drawn with the same: posted as drawn it keeps the cell's text in
+// whatever case; changed, the cell takes the column's own text. A text the
+// box is drawn unticked over ("TRUE" when ticked means "Courier") takes a
+// tick.
 TEST(UntouchedValues, CheckBoxKeepsItsTextUnlessClicked) {
     struct Case {
         const char* stored;
+        const char* drawn;
         const char* posted;
         const char* after;
     };
     const Case cases[] = {
-        {"TRUE", "true", "TRUE"},       {"True", "TRUE", "True"},   {"yes", "false", "yes"},   {"", "false", ""},
-        {"courier", "true", "courier"}, {"TRUE", "false", "false"}, {"no", "true", "Courier"}, {"", "on", ""},
+        {"TRUE", "false", "false", "TRUE"},
+        {"TRUE", "false", "true", "Courier"},
+        {"true", "false", "true", "Courier"},
+        {"courier", "true", "true", "courier"},
+        {"courier", "true", "false", "false"},
+        {"COURIER", "true", "false", "false"},
+        {"yes", "false", "false", "yes"},
+        {"no", "false", "true", "Courier"},
+        {"", "false", "false", ""},
+        {"", "false", "true", "Courier"},
+        {"a\x01b", "false", "false", "a\x01b"},
+        {"a\r\nb", "false", "false", "a\r\nb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " posted " + c.posted);
@@ -175,8 +188,11 @@ TEST(UntouchedValues, CheckBoxKeepsItsTextUnlessClicked) {
             g.SetActiveRow(1);
             g.Edit();
         });
-        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        const std::string html = app.RenderPage();
+        std::vector<std::string> state = test::TestApp::GridStateOf(html, "GRID1");
         ASSERT_EQ(state.size(), kHead + 2);
+        EXPECT_EQ(state[kHead], c.drawn);
+        EXPECT_EQ(html.find("TYPE=\"checkbox\" CHECKED") != std::string::npos, std::string(c.drawn) == "true");
         state[kHead] = c.posted;
         app.Submit("GRID1", "PostRow1", {{"GRID1", test::TestApp::JoinGridState(state)}});
         EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
