@@ -790,6 +790,11 @@ protected:
     int FID = 0;
     std::string FIDS = "G0";
     bool FAsyncDoCancel = false, FAsyncDoEdit = false, FAsyncDoPost = false, FAsyncDoPostInvalid = false;
+    // Page code's AsyncDoPost: the page row it posted, and whether that post
+    // stored (its values are then spent: nothing of them goes into another
+    // row page code opens afterwards).
+    int FAsyncPostedRow = -1;
+    bool FAsyncPostStored = false;
     std::string FAsyncInvalidPostMessage;
     bool FAsyncInvalidPostEditMode = false;
     std::string FAsyncSetCell, FAsyncSetCtrl;
@@ -835,7 +840,10 @@ protected:
     // A page move or removal ends the row's edit: when the user had typed
     // into it, one message says that row's values were not saved. A post
     // arriving after that says so too.
-    void EditEndedUnsaved(int AAbsRow, bool Typed);
+    // What ended it: the user leaving the row (a row or page move), or the
+    // row's removal.
+    enum class TEditEnd : char { Left, Removed };
+    void EditEndedUnsaved(int AAbsRow, bool Typed, TEditEnd AEnd = TEditEnd::Left);
     // Whether a post of the row finds no edit to go into: the edit the page
     // was drawn with has ended since (moved, removed, cancelled, left).
     virtual bool PostFindsNoEdit() { return GetGridState() == gsBrowse; }
@@ -847,7 +855,7 @@ protected:
     bool PostTypedRow();
     // What both grids answer a post of a row whose edit had ended.
     static constexpr const char* kPostAfterEditEnded = "Nothing was saved: the row's edit had ended before the post.";
-    static std::string UnsavedRowMessage(int AAbsRow);
+    static std::string UnsavedRowMessage(int AAbsRow, TEditEnd AEnd);
     void ShowGridMessage(const std::string& AText);
     int FUnsavedRow = -1;  // absolute; the row whose edit ended unposted
     // Notes the row in edit before a page move, says after it that the edit

@@ -283,9 +283,10 @@ void TQorCustomWebGrid::DropTypedRow() {
     FTypedValues.clear();
 }
 
-std::string TQorCustomWebGrid::UnsavedRowMessage(int AAbsRow) {
-    return "The typed values of row " + std::to_string(int64_t{AAbsRow} + 1) +
-           " were not saved: its edit ended before they were posted.";
+std::string TQorCustomWebGrid::UnsavedRowMessage(int AAbsRow, TEditEnd AEnd) {
+    // Says what ended the edit: the user's own move, or the row going.
+    return "The typed values of row " + std::to_string(int64_t{AAbsRow} + 1) + " were not saved: " +
+           (AEnd == TEditEnd::Removed ? "the row was removed." : "leaving the row ended its edit.");
 }
 
 void TQorCustomWebGrid::ShowGridMessage(const std::string& AText) {
@@ -293,10 +294,10 @@ void TQorCustomWebGrid::ShowGridMessage(const std::string& AText) {
     ExecuteOnce("IWShowError(\"" + JSString(AText) + "\");");
 }
 
-void TQorCustomWebGrid::EditEndedUnsaved(int AAbsRow, bool Typed) {
+void TQorCustomWebGrid::EditEndedUnsaved(int AAbsRow, bool Typed, TEditEnd AEnd) {
     if (AAbsRow < 0) return;
     FUnsavedRow = AAbsRow;
-    if (Typed) ShowGridMessage(UnsavedRowMessage(AAbsRow));
+    if (Typed) ShowGridMessage(UnsavedRowMessage(AAbsRow, AEnd));
 }
 
 void TQorCustomWebGrid::PostOfEndedEdit(bool AForce) {

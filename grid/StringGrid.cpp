@@ -266,7 +266,7 @@ void TQorCustomAdvWebGrid::EndEditOfRemovedRow() {
     FEditList.clear();
     FDrawnRow = -1;
     EditEndedUnder(FActiveRow);
-    EditEndedUnsaved(row, typed);
+    EditEndedUnsaved(row, typed, TEditEnd::Removed);
     MovePendingActiveRow();
 }
 

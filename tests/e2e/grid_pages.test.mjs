@@ -135,7 +135,7 @@ browserTest('grid pages', async (t, browser) => {
     assert.deepEqual(await editorValues(page), {});
     assert.notEqual(await page.evaluate(() => QORADVWEBGRID1Obj.dstate), 'gsEdit');
     assert.deepEqual(page.dialogs,
-      ['The typed values of row 16 were not saved: its edit ended before they were posted.']);
+      ['The typed values of row 16 were not saved: the row was removed.']);
     await press(page, 'Post');
     assert.deepEqual(page.dialogs.slice(1), ['Nothing was saved: the row\'s edit had ended before the post.']);
     assert.deepEqual(await editorValues(page), {});
@@ -389,7 +389,7 @@ browserTest('grid pages', async (t, browser) => {
     await until(page, () => /2 of 5/.test(document.getElementById('QORADVWEBGRID1').innerText));
     assert.deepEqual(await dialogsShown(page, 2),
       ['The selected item is invalid, please select another item.',
-       'The typed values of row 2 were not saved: its edit ended before they were posted.']);
+       'The typed values of row 2 were not saved: leaving the row ended its edit.']);
     await until(page, () => !document.getElementById('IWBUTTONEDIT').disabled);
     assert.deepEqual(await buttons(), [true, false, false]);
     await page.click(`#${GRID} span[title="Prev"]`);

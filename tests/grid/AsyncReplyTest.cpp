@@ -362,7 +362,7 @@ TEST(AsyncReply, TheEditAndItsKeptValuesGoWithTheirRow) {
         if (c.editAfter < 0) {
             // The reply names the row whose typed values went with it.
             EXPECT_EQ(test::TestApp::AlertOf(reply),
-                      "The typed values of " + row + " were not saved: its edit ended before they were posted.");
+                      "The typed values of " + row + " were not saved: the row was removed.");
         }
         const std::string drawn = app.RenderPage();
         if (c.editAfter < 0) {
@@ -747,7 +747,7 @@ TEST(AsyncReply, APageMoveEndsTheEditWithOneMessage) {
         const std::string reply =
             callback ? app.CallBack("GRID1.DoAsyncNextPage", fields) : app.Submit("GRID1", "Next", fields);
         EXPECT_EQ(test::TestApp::AlertOf(reply),
-                  "The typed values of row 3 were not saved: its edit ended before they were posted.");
+                  "The typed values of row 3 were not saved: leaving the row ended its edit.");
         EXPECT_EQ(g.State(), gsBrowse);
         bool posted = true;
         app.InSession([&] { posted = g.AsyncDoPost(); });
