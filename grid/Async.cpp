@@ -274,7 +274,10 @@ void TQorCustomWebGrid::DoAsyncEditDone(TStringList& EventParams) {
 // ---- Sorting -------------------------------------------------------------------------
 
 void TQorCustomWebGrid::DoAsyncColumnHeaderClick(TStringList& EventParams) {
-    if (GetGridState() != gsBrowse) return;
+    if (GetGridState() != gsBrowse) {
+        if (FSortSettings->Show()) ShowGridMessage(kNoSortInEdit);
+        return;
+    }
     const int column = FSortSettings->Column();
     ColumnHeaderClick(column);
     if (OnAsyncColumnHeaderClick) OnAsyncColumnHeaderClick(*this, EventParams, column);

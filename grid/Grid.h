@@ -855,6 +855,8 @@ protected:
     bool PostTypedRow();
     // What both grids answer a post of a row whose edit had ended.
     static constexpr const char* kPostAfterEditEnded = "Nothing was saved: the row's edit had ended before the post.";
+    // What a header click that would sort answers while a row is in edit.
+    static constexpr const char* kNoSortInEdit = "The rows were not sorted: post or cancel the row in edit first.";
     static std::string UnsavedRowMessage(int AAbsRow, TEditEnd AEnd);
     void ShowGridMessage(const std::string& AText);
     int FUnsavedRow = -1;  // absolute; the row whose edit ended unposted

@@ -653,6 +653,9 @@ TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
     table.Keyword("ColClick", [this](A args) {
         const int c = args.Int(0);
         CheckPostedColumn(c);
+        // The user's click: a sort it cannot make while a row is in edit
+        // (it would move the row from under its editors) is said.
+        if (GetGridState() != gsBrowse && FSortSettings->Show()) ShowGridMessage(kNoSortInEdit);
         ColumnHeaderClick(c);
         SortClick(c);
     });

@@ -1042,12 +1042,16 @@ int TQorCustomAdvWebGrid::RowToSortedIndex(int RowIndex) const {
 }
 
 void TQorCustomAdvWebGrid::ColumnHeaderClick(int AColumn) {
+    // The direction follows the column the click found sorted, not one the
+    // page's own handler has just sorted on (that would turn a first click
+    // into a second).
+    const int sortedBefore = SortSettings().Column();
     TQorCustomWebGrid::ColumnHeaderClick(AColumn);
     if (!SortSettings().Show() || FGridState != gsBrowse) return;
     // A posted column number is checked before it reaches the settings.
     if (AColumn < 0 || AColumn >= FColumns->Count()) throw Exception("Column index out of bounds");
     TQorRGSortSettings& sort = SortSettings();
-    if (AColumn == sort.Column())
+    if (AColumn == sortedBefore)
         sort.SetDirection(sort.Direction() == sdAscending ? sdDescending : sdAscending);
     else
         sort.SetDirection(sort.InitSortDir());

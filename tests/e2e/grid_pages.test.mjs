@@ -178,9 +178,10 @@ browserTest('grid pages', async (t, browser) => {
     const makes = () => columnTexts(page, 1, 10);
     const sorted = [...(await makes())].sort();
     await submitted(page, () => page.click('#G0T1'));
+    // The first click sorts ascending (the page's own sort is not turned).
     const first = await makes();
-    assert.ok(JSON.stringify(first) === JSON.stringify(sorted) ||
-              JSON.stringify(first) === JSON.stringify([...sorted].reverse()), first.join());
+    assert.deepEqual(first, sorted);
+    assert.equal(await page.evaluate(() => document.getElementById('QORADVWEBGRID1SINDCHECK1').textContent), 'ASC');
     assert.notEqual(await page.evaluate(() => document.getElementById('QORADVWEBGRID1SIND1').style.display), 'none');
     await submitted(page, () => page.click('#G0T1'));
     assert.deepEqual(await makes(), [...first].reverse());
@@ -211,7 +212,10 @@ browserTest('grid pages', async (t, browser) => {
     await press(page, 'Hide/unhide column');
     assert.equal((await editorValues(page)).G0D3C5, '12345');
     await press(page, 'Hide/unhide column');
+    const told = page.dialogs.length;
     await submitted(page, () => page.click('#G0T1'));
+    assert.deepEqual(await dialogsShown(page, told + 1),
+      [...page.dialogs.slice(0, told), 'The rows were not sorted: post or cancel the row in edit first.']);
     assert.equal((await editorValues(page)).G0D3C5, '12345');
     assert.equal((await editorValues(page)).G0D3C1, make3);
     await press(page, 'Edit');
