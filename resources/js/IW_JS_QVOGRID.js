@@ -1297,7 +1297,7 @@ function GAEditorOf(obj, c, r) {
 function GAFocusEditor(obj, el) {
   if (!el || !el.focus) return false;
   el.focus();
-  if (obj.editselectall && el.select) el.select();
+  if (obj.editselectall) GASelectAll(el);
   return true;
 }
 
@@ -1621,6 +1621,13 @@ function GAFocusableIn(el) {
 
 function GASelectAll(el) {
   if (!GAIsTextEditor(el)) return;
+  // A text area's Enter is a line break: over its whole text selected, one
+  // key would replace every line. Its caret goes to the end instead.
+  if (el.tagName === 'TEXTAREA') {
+    var n = String(el.value).length;
+    try { el.setSelectionRange(n, n); } catch (e) { /* not shown yet */ }
+    return;
+  }
   try { el.select(); } catch (e) { /* a type without selection */ }
 }
 
@@ -1995,8 +2002,9 @@ function GAEditorFocusIn(e) {
   el.gastart = el.value;
   if (!GAIsTextEditor(el)) return;
   GASelectAll(el);
-  // A click's own mouse-up would put the caret back at the click.
-  el.gaselectonup = GAPointerTarget === el;
+  // A click's own mouse-up would put the caret back at the click (in a text
+  // area it may: the caret goes where the user clicked).
+  el.gaselectonup = GAPointerTarget === el && el.tagName !== 'TEXTAREA';
 }
 
 function GAEditorMouseDown(e) { GAPointerTarget = e.target; }

@@ -245,6 +245,19 @@ browserTest('grid pages', async (t, browser) => {
       'text', '123', 'Option 1', '23/11/2004',
       'a scroll field can hold long texts and adds a scrollbar if required', 'popup editor', '0']);
 
+    // The memo and the pop-up text open with the caret at the end, not over
+    // a selection: Enter adds a line and keeps the text.
+    for (const [cell, text] of [['#G0c6r1', 'a scroll field can hold long texts and adds a scrollbar if required'],
+      ['#G0c7r1', 'popup editor']]) {
+      await page.click(cell);
+      await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('x');
+      assert.equal(await page.evaluate(() => document.activeElement.value), `${text}\nx`);
+      await page.keyboard.press('Escape');
+    }
+    assert.equal(await cellText(page, 0, 5), 'a scroll field can hold long texts and adds a scrollbar if required');
+
     // A click edits the cell in place; the value goes with the next submit.
     await page.click('#G0c2r2');
     await page.keyboard.type('typed here');
