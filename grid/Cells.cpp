@@ -464,7 +464,8 @@ std::string TQorCustomWebGrid::CellStateValue(const TGridCell& cell) {
     value = PlainText(StringReplace(value, "<br>", "\n", rfReplaceAll | rfIgnoreCase));
     if (cell.CellEditor != edMemo && cell.CellEditor != edPopupEdit)
         std::erase_if(value, [](char ch) { return ch == '\r' || ch == '\n'; });
-    return value;
+    // The page's parser reads U+0000 as U+FFFD, and no post may carry it.
+    return StringReplace(value, std::string_view("\0", 1), "\xEF\xBF\xBD", rfReplaceAll);
 }
 
 void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) {
