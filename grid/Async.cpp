@@ -412,6 +412,7 @@ void TQorCustomWebGrid::DoAsyncEdit(TStringList& EventParams) {
     FlushAsyncSetCell();
     GotoRow(FEditRow);
     BeginEditRow();
+    NoteDrawnRow(FEditRowIndicator);
     AsyncUpdateActiveRow(true);
     if (OnAsyncEdit) OnAsyncEdit(*this, EventParams);
     FEditRow = FEditRowIndicator;
@@ -780,6 +781,7 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
         FlushAsyncSetCell();
         GotoRow(ClampToInt(int64_t{FAsyncSetEditMode} + FRowOffset));
         BeginEditRow();
+        NoteDrawnRow(FAsyncSetEditMode);
         SendAsync("GAEdit(" + obj + ", " + Str(FAsyncSetEditMode) + ", " + IWCLName() + ",false);");
         FAsyncDoEdit = false;
         FAsyncSetEditMode = -1;

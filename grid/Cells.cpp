@@ -468,6 +468,23 @@ std::string TQorCustomWebGrid::CellStateValue(const TGridCell& cell) {
     return StringReplace(value, std::string_view("\0", 1), "\xEF\xBF\xBD", rfReplaceAll);
 }
 
+void TQorCustomWebGrid::NoteDrawnRow(int APageRow) {
+    if (APageRow < 0 || APageRow >= DataRowsOnPage()) return;
+    for (int c = 0; c < FColumns->Count(); ++c) {
+        const TQorWebGridColumn& col = *FColumns->Items(c);
+        TGridCell cell;
+        cell.c = c;
+        cell.r = APageRow;
+        cell.A = ClampToInt(int64_t{APageRow} + FRowOffset);
+        GetCellData(c, APageRow, cell.Text);
+        cell.CellType = col.ColumnType();
+        cell.CellEditor = col.Editor();
+        cell.CellDynEditor = col.DynEditor();
+        if (OnGetCellType) OnGetCellType(*this, APageRow, c, cell.CellType, cell.CellEditor, cell.CellDynEditor);
+        StateValueDrawn(c, CellStateValue(cell));
+    }
+}
+
 void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) {
     const TQorWebGridColumn& col = *FColumns->Items(cell.c);
     TQorCustomWebGrid* nested = GetDetailGrid(cell.r);

@@ -205,6 +205,43 @@ TEST(UntouchedValues, CheckBoxKeepsItsTextUnlessClicked) {
     }
 }
 
+// An edit opened by a callback (the asynchronous grid's Edit): the values the
+// browser's script writes into the state for a check box and a drop-down
+// are noted as drawn, so the post keeps an untouched cell and stores a
+// changed one.
+TEST(UntouchedValues, AnEditOpenedByACallbackKnowsWhatItsEditorsGiveBack) {
+    struct Case {
+        TQorColumnEditor editor;
+        const char* stored;
+        const char* posted;
+        const char* after;
+    };
+    const Case cases[] = {
+        {edCheckbox, "TRUE", "false", "TRUE"},      {edCheckbox, "TRUE", "true", "Courier"},
+        {edCheckbox, "courier", "true", "courier"}, {edCombo, "Skoda", "Skoda", "Skoda"},
+        {edCombo, "Skoda", "Credit", "Credit"},     {edEditNumeric, "1E20", "1E20", "1E20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " posted " + c.posted);
+        test::TestApp app;
+        auto* page = app.CreateForm<TStringGridPage>(c.editor);
+        TQorAdvWebGrid& g = *page->Grid;
+        g.SetAsyncEdit(true);
+        g.Columns().AddDefault()->SetColumnType(ctDataButton);  // its Edit opens the row by callback
+        app.InSession([&] { g.SetCells(0, 1, c.stored); });
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        ASSERT_EQ(state.size(), kHead + 3);
+        std::vector<std::string> edit = state;
+        edit.push_back("editrow1");
+        app.CallBack("GRID1.DoAsyncEdit", {{"GRID1", test::TestApp::JoinGridState(edit)}});
+        ASSERT_EQ(g.State(), gsEdit);
+        state[kHead] = c.posted;
+        const std::string reply = app.CallBack("GRID1.DoAsyncPost", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(test::TestApp::AlertOf(reply), "");
+        EXPECT_EQ(g.Cells(0, 1), c.after);
+    }
+}
+
 // Leaving a cell of the row in edit as drawn, with the callback that checks
 // what the cell was left with: a stored value its editor would refuse is not
 // checked; a changed one still is.
