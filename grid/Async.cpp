@@ -274,7 +274,10 @@ void TQorCustomWebGrid::DoAsyncEditDone(TStringList& EventParams) {
 // ---- Sorting -------------------------------------------------------------------------
 
 void TQorCustomWebGrid::DoAsyncColumnHeaderClick(TStringList& EventParams) {
-    if (GetGridState() != gsBrowse) return;
+    if (GetGridState() != gsBrowse) {
+        if (FSortSettings->Show()) ShowGridMessage(kNoSortInEdit);
+        return;
+    }
     const int column = FSortSettings->Column();
     ColumnHeaderClick(column);
     if (OnAsyncColumnHeaderClick) OnAsyncColumnHeaderClick(*this, EventParams, column);
@@ -409,6 +412,7 @@ void TQorCustomWebGrid::DoAsyncEdit(TStringList& EventParams) {
     FlushAsyncSetCell();
     GotoRow(FEditRow);
     BeginEditRow();
+    NoteDrawnRow(FEditRowIndicator);
     AsyncUpdateActiveRow(true);
     if (OnAsyncEdit) OnAsyncEdit(*this, EventParams);
     FEditRow = FEditRowIndicator;
@@ -442,12 +446,14 @@ void TQorCustomWebGrid::DoAsyncPost(TStringList& EventParams) {
         AppendIndicatorCells(FEditRowIndicator, false);
         FlushAsyncSetCell();
         SendAsync("GAPost(submval," + HTMLName() + "Obj," + Str(FEditRowIndicator) + ");");
-        PostTypedRow();
+        const bool stored = PostTypedRow();
         ShowPostedRowAsStored(FEditRowIndicator);
         if (OnAsyncPost) {
             OnAsyncPost(*this, EventParams);
             FlushAsyncSetCell();
         }
+        // Stored once: nothing later in this request posts them again.
+        if (stored) FPostData.Clear();
         FEditRow = FEditRowIndicator;
     } else {
         // Refused by the page's check, the row stays in edit as typed, also
@@ -504,11 +510,15 @@ bool TQorCustomWebGrid::AsyncDoPost() {
     // An edit that has ended takes nothing, so nothing of it is checked.
     const std::string alertMessage = ended ? std::string() : AsyncPostVerdict(allow, editMode);
     if (allow) {
-        PostTypedRow();
+        FAsyncPostedRow = FEditRow;
+        // Answers whether it stored: a post after the edit ended stores
+        // nothing (the user is told so), whatever the reply draws.
+        FAsyncPostStored = PostTypedRow();
+        if (FAsyncPostStored) FPostData.Clear();
         FAsyncDoPost = true;
         Invalidate();
         FAsyncDoPostInvalid = false;
-        return true;
+        return FAsyncPostStored;
     }
     if (editMode) KeepTypedRow(FPostData.Items(), nullptr);
     FAsyncDoPostInvalid = true;
@@ -750,25 +760,31 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
             SendAsync("GACancel(" + obj + ", " + Str(FEditRowIndicator) + ");");
         }
     }
+    if (FAsyncDoPost) {
+        // Drawn before an edit page code opened after its post: the posted
+        // values go to the row they were posted for, once.
+        const int posted = FAsyncPostedRow >= 0 ? FAsyncPostedRow : FEditRow;
+        AppendIndicatorCells(posted, false);
+        FlushAsyncSetCell();
+        // Page code's AsyncDoPost posted the row already; only that row
+        // still in edit, its post not stored, is posted as the reply is drawn.
+        if (!FAsyncPostStored && !FAsyncDoEdit && !PostFindsNoEdit()) PostTypedRow();
+        SendAsync("GAPost(FindElem(" + obj + ".id).value," + obj + ", " + Str(posted) + ");");
+        ShowPostedRowAsStored(posted);
+        FAsyncDoPost = false;
+        FAsyncPostStored = false;
+        FAsyncPostedRow = -1;
+    }
     if (FAsyncDoEdit) {
         FEditRow = FAsyncSetEditMode;
         AppendIndicatorCells(FEditRow, true);
         FlushAsyncSetCell();
         GotoRow(ClampToInt(int64_t{FAsyncSetEditMode} + FRowOffset));
         BeginEditRow();
+        NoteDrawnRow(FAsyncSetEditMode);
         SendAsync("GAEdit(" + obj + ", " + Str(FAsyncSetEditMode) + ", " + IWCLName() + ",false);");
         FAsyncDoEdit = false;
         FAsyncSetEditMode = -1;
-    }
-    if (FAsyncDoPost) {
-        AppendIndicatorCells(FEditRow, false);
-        FlushAsyncSetCell();
-        // Page code's AsyncDoPost posted the row already; only a row still
-        // in edit (refused, or opened again) is posted as the reply is drawn.
-        if (!PostFindsNoEdit()) PostTypedRow();
-        SendAsync("GAPost(FindElem(" + obj + ".id).value," + obj + ", " + Str(FEditRow) + ");");
-        ShowPostedRowAsStored(FEditRow);
-        FAsyncDoPost = false;
     }
     if (FAsyncDoCancel) {
         AppendIndicatorCells(FEditRow, false);

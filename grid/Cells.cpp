@@ -440,27 +440,49 @@ std::string TQorCustomWebGrid::RenderCommentMarker(const TGridCell& cell, const 
 }
 
 std::string TQorCustomWebGrid::CellStateValue(const TGridCell& cell) {
+    // The value the cell's editor gives back untouched, drawn by the same
+    // rules as the editor: the state carries it, and the untouched check
+    // compares a post with it, whichever of the two the browser sends.
     const TQorWebGridColumn& col = *FColumns->Items(cell.c);
-    const std::string& text = cell.EditText ? *cell.EditText : cell.Text;
-    // A drop-down holding a text that is none of its items gives back its
-    // first option untouched (the browser selects that one): so drawn, it is
-    // known as untouched when posted back.
-    if (cell.CellEditor == edCombo && col.ComboItems().Count() > 0) {
-        const TStringList& items = col.ComboItems();
-        const TStringList& values = col.ComboValues();
-        bool listed = false;
-        for (int i = 0; i < items.Count() && !listed; ++i)
-            listed = items[i] == text || (values.Count() > i && values[i] == text);
-        if (!listed) return items[0];
+    const std::string& shown = cell.EditText ? *cell.EditText : cell.Text;
+    const std::string text = shown == "&nbsp;" ? std::string() : shown;
+    if (!IsDynColumnType(cell.CellType)) {
+        // A check box gives whether it is ticked; a drop-down its chosen
+        // option's value, never its text.
+        if (cell.CellEditor == edCheckbox) return CheckDrawnTicked(col, text) ? "true" : "false";
+        if (cell.CellEditor == edCombo) {
+            std::string options, drawn;
+            GetComboOptions(cell.c, text, options, &drawn);
+            return drawn;
+        }
     }
-    if (cell.CellEditor == edNone || text == "&nbsp;") return {};
-    // The value as the editor shows it, which is what the client writes
-    // back into the state when the user edits.
+    if (cell.CellEditor == edNone || text.empty()) return {};
     std::string value;
     GetCellEditValue(cell.c, text, value);
     // A break in the markup is a line break of the text, as a memo editor
-    // posts it.
-    return PlainText(StringReplace(value, "<br>", "\n", rfReplaceAll | rfIgnoreCase));
+    // posts it; a one-line editor shows the text without its breaks.
+    value = PlainText(StringReplace(value, "<br>", "\n", rfReplaceAll | rfIgnoreCase));
+    if (cell.CellEditor != edMemo && cell.CellEditor != edPopupEdit)
+        std::erase_if(value, [](char ch) { return ch == '\r' || ch == '\n'; });
+    // The page's parser reads U+0000 as U+FFFD, and no post may carry it.
+    return StringReplace(value, std::string_view("\0", 1), "\xEF\xBF\xBD", rfReplaceAll);
+}
+
+void TQorCustomWebGrid::NoteDrawnRow(int APageRow) {
+    if (APageRow < 0 || APageRow >= DataRowsOnPage()) return;
+    for (int c = 0; c < FColumns->Count(); ++c) {
+        const TQorWebGridColumn& col = *FColumns->Items(c);
+        TGridCell cell;
+        cell.c = c;
+        cell.r = APageRow;
+        cell.A = ClampToInt(int64_t{APageRow} + FRowOffset);
+        GetCellData(c, APageRow, cell.Text);
+        cell.CellType = col.ColumnType();
+        cell.CellEditor = col.Editor();
+        cell.CellDynEditor = col.DynEditor();
+        if (OnGetCellType) OnGetCellType(*this, APageRow, c, cell.CellType, cell.CellEditor, cell.CellDynEditor);
+        StateValueDrawn(c, CellStateValue(cell));
+    }
 }
 
 void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) {

@@ -583,7 +583,8 @@ int TQorCustomDBAdvWebGrid::ComboOptionCount(int ACol) {
     return listed;
 }
 
-void TQorCustomDBAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) {
+void TQorCustomDBAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue, std::string& AResult,
+                                             std::string* ADrawn) {
     AResult.clear();
     if (ACol < 0 || ACol >= FColumns->Count()) return;
     const TQorDBWebGridColumn& col = *Columns().Items(ACol);
@@ -596,12 +597,21 @@ void TQorCustomDBAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue
         if (selected < 0 && AValue.empty() && col.ComboEditorPromptIndex() >= 0)
             selected = col.ComboEditorPromptIndex();
         listed = 0;
+        std::string chosenKey;
         ForEachLookupOption(*f, [&](const std::string& k, const std::string& r) {
             AResult += "<OPTION VALUE=\"" + HTMLAttr(k) + "\"";
-            if (listed == selected) AResult += " SELECTED";
+            if (listed == selected) {
+                AResult += " SELECTED";
+                chosenKey = k;
+            }
             AResult += ">" + HTMLText(r) + "</OPTION>";
             ++listed;
         });
+        if (!ADrawn) return;
+        if (selected < 0 || selected >= listed)
+            AppendUnlistedOption(AResult, AValue, ADrawn);
+        else
+            *ADrawn = AttrValueAsRead(chosenKey);
         return;
     }
     const TStringList& items = col.ComboItems();
@@ -616,6 +626,11 @@ void TQorCustomDBAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue
         if (selected == i) AResult += " SELECTED";
         AResult += ">" + HTMLText(items[i]) + "</OPTION>";
     }
+    if (!ADrawn) return;
+    if (selected < 0 || selected >= items.Count())
+        AppendUnlistedOption(AResult, AValue, ADrawn);
+    else
+        *ADrawn = AttrValueAsRead(optionValue(selected));
 }
 
 void TQorCustomDBAdvWebGrid::GetColumnTitle(int ACol, std::string& AResult) {

@@ -149,7 +149,7 @@ public:
     // The record in edit or insert no longer holds what its row was drawn
     // with once its edit ends.
     void ForgetDrawnRow() { FDrawnRow = {}; }
-    void GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) override;
+    void GetComboOptions(int ACol, const std::string& AValue, std::string& AResult, std::string* ADrawn) override;
     int ComboOptionCount(int ACol) override;
     void GetColumnTitle(int ACol, std::string& AResult) override;
     TQorGridState GetGridState() override;

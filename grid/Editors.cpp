@@ -63,6 +63,21 @@ std::string AreaLines(const std::string& text) {
 
 }  // namespace
 
+void TQorCustomWebGrid::AppendUnlistedOption(std::string& AResult, std::string_view AValue, std::string* ADrawn) {
+    AResult += "<OPTION VALUE=\"" + HTMLAttr(AValue) + "\" SELECTED>" + HTMLText(AValue) + "</OPTION>";
+    if (ADrawn) *ADrawn = AttrValueAsRead(AValue);
+}
+
+std::string TQorCustomWebGrid::AttrValueAsRead(std::string_view AValue) {
+    std::string read;
+    AppendXMLSafe(read, AValue);
+    return read;
+}
+
+bool TQorCustomWebGrid::CheckDrawnTicked(const TQorWebGridColumn& AColumn, std::string_view AText) {
+    return SameText(AText, AColumn.CheckTrue());
+}
+
 std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCell& cell) {
     const TQorColumnType t = cell.CellType;
     if (cell.CellEditor == edNone || t == ctDynText || t == ctDynCombo || t == ctDynCheckBox) return {};
@@ -138,12 +153,12 @@ std::string TQorCustomWebGrid::RenderHiddenEditor(TGridRenderState& st, TGridCel
             // A dynamic check-box column edits through its own input.
             if (t == ctDynCheckBox) return {};
             editor = "<INPUT onblur=\"UpdDirEdit(" + N + "Obj,this," + pos + "," + C + ")\" onclick=\"UpdCheck(" + N +
-                     "Obj,this," + pos + ")\" TYPE=\"checkbox\" " + (SameText(text, col.CheckTrue()) ? "CHECKED" : "") +
+                     "Obj,this," + pos + ")\" TYPE=\"checkbox\" " + (CheckDrawnTicked(col, text) ? "CHECKED" : "") +
                      id + ">";
             break;
         case edCombo: {
             std::string options;
-            GetComboOptions(cell.c, text, options);
+            GetComboOptions(cell.c, text, options, nullptr);
             const std::string update =
                 "UpdDirEdit(" + N + "Obj,this," + pos + "," + C + ");UpdCombo(" + N + "Obj,this," + pos + "," + C + ")";
             // A choice made by an arrow key is not yet the user's answer: the
@@ -327,11 +342,12 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
             break;
         case edCheckbox:
             out += "<INPUT onclick=\"UpdCheck(" + N + "Obj,this," + pos + ")\" TYPE=\"checkbox\" " +
-                   (SameText(text, col.CheckTrue()) ? "CHECKED" : "") + id + ">";
+                   (CheckDrawnTicked(col, text) ? "CHECKED" : "") + id + ">";
             break;
         case edCombo: {
             std::string options;
-            GetComboOptions(cell.c, text, options);
+            std::string drawn;  // the state took it (CellStateValue)
+            GetComboOptions(cell.c, text, options, &drawn);
             out += "<SELECT style=\"" + fontCSS + ";width:100%\" onblur=\"WGUpdEdit(" + N + "Obj,this," + pos + "," +
                    C + ")\" onChange=\"WGUpdEdit(" + N + "Obj,this," + pos + "," + C + ");UpdCombo(" + N + "Obj,this," +
                    pos + "," + C + ")\"" + id + ">" + options + "</SELECT>";
@@ -445,7 +461,8 @@ std::string TQorCustomWebGrid::RenderDynEditor(TGridRenderState& st, TGridCell& 
                    ">" + AreaText(stored) + "</TEXTAREA>";
         case ctDynCombo: {
             std::string options;
-            GetComboOptions(cell.c, stored, options);
+            std::string drawn;  // a dynamic list keeps its own store
+            GetComboOptions(cell.c, stored, options, &drawn);
             return "<SELECT style=\"" + align + "width:100%;" + FontCSSFor(st.CellFont) + ";\"" + idName +
                    " onchange=\"return " + P + "DynaEditUpdate(this," + sc + "," + sr + ",1)\" onblur=\"" + P +
                    "DynaEditDone(this," + sc + "," + sr + ",event)\" value=\"" + MarkupAttr(stored) + "\">" + options +

@@ -421,7 +421,22 @@ public:
     // Page code writing a cell while a row is in edit: a grid that can store
     // it without ending or taking over the edit does so and answers true.
     virtual bool SetCellKeepingEdit(int /*ACol*/, int /*AAbsRow*/, const std::string& /*Value*/) { return false; }
-    virtual void GetComboOptions(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/) {}
+    // The OPTION elements of a drop-down over AValue. With ADrawn, the list is
+    // an editor drawn over that cell value: a value that is no item gets an
+    // option of its own, chosen (the list shows what the cell holds and a
+    // pick of any item is a change), and ADrawn receives the value the list
+    // gives back untouched. Without it (the direct editor, whose choice the
+    // script sets per cell), only the items.
+    virtual void GetComboOptions(int /*ACol*/, const std::string& /*AValue*/, std::string& /*AResult*/,
+                                 std::string* /*ADrawn*/) {}
+    // The chosen option GetComboOptions adds for a value that is no item,
+    // and the value the list then gives back.
+    static void AppendUnlistedOption(std::string& AResult, std::string_view AValue, std::string* ADrawn);
+    // What the browser reads from a value written escaped into an attribute:
+    // the escaping drops C0 controls and mends malformed UTF-8.
+    static std::string AttrValueAsRead(std::string_view AValue);
+    // Whether a check-box editor is drawn ticked over a cell text.
+    static bool CheckDrawnTicked(const TQorWebGridColumn& AColumn, std::string_view AText);
     // The number of options GetComboOptions lists for the column.
     virtual int ComboOptionCount(int ACol);
     virtual void GetColumnTitle(int /*ACol*/, std::string& /*AResult*/) {}
@@ -713,6 +728,9 @@ protected:
     std::string RenderCommentMarker(const TGridCell& cell, const std::string& Comment, TColor Color);
     // The value the active row's cell gives the hidden state.
     std::string CellStateValue(const TGridCell& cell);
+    // An edit opened by a callback: the browser's script writes each editor's
+    // value into the state (GAEdit); the same values are noted as drawn.
+    void NoteDrawnRow(int APageRow);
     // Steps of RenderGridTable, in the order it takes them.
     void PrepareTableSizes(TGridRenderState& st);
     void PreparePageRows(TGridRenderState& st);
@@ -775,6 +793,11 @@ protected:
     int FID = 0;
     std::string FIDS = "G0";
     bool FAsyncDoCancel = false, FAsyncDoEdit = false, FAsyncDoPost = false, FAsyncDoPostInvalid = false;
+    // Page code's AsyncDoPost: the page row it posted, and whether that post
+    // stored (its values are then spent: nothing of them goes into another
+    // row page code opens afterwards).
+    int FAsyncPostedRow = -1;
+    bool FAsyncPostStored = false;
     std::string FAsyncInvalidPostMessage;
     bool FAsyncInvalidPostEditMode = false;
     std::string FAsyncSetCell, FAsyncSetCtrl;
@@ -820,7 +843,10 @@ protected:
     // A page move or removal ends the row's edit: when the user had typed
     // into it, one message says that row's values were not saved. A post
     // arriving after that says so too.
-    void EditEndedUnsaved(int AAbsRow, bool Typed);
+    // What ended it: the user leaving the row (a row or page move), or the
+    // row's removal.
+    enum class TEditEnd : char { Left, Removed };
+    void EditEndedUnsaved(int AAbsRow, bool Typed, TEditEnd AEnd = TEditEnd::Left);
     // Whether a post of the row finds no edit to go into: the edit the page
     // was drawn with has ended since (moved, removed, cancelled, left).
     virtual bool PostFindsNoEdit() { return GetGridState() == gsBrowse; }
@@ -832,7 +858,9 @@ protected:
     bool PostTypedRow();
     // What both grids answer a post of a row whose edit had ended.
     static constexpr const char* kPostAfterEditEnded = "Nothing was saved: the row's edit had ended before the post.";
-    static std::string UnsavedRowMessage(int AAbsRow);
+    // What a header click that would sort answers while a row is in edit.
+    static constexpr const char* kNoSortInEdit = "The rows were not sorted: post or cancel the row in edit first.";
+    static std::string UnsavedRowMessage(int AAbsRow, TEditEnd AEnd);
     void ShowGridMessage(const std::string& AText);
     int FUnsavedRow = -1;  // absolute; the row whose edit ended unposted
     // Notes the row in edit before a page move, says after it that the edit

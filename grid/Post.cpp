@@ -241,14 +241,10 @@ std::vector<TQorCustomWebGrid::TPostedVerdict> TQorCustomWebGrid::CheckPostedRow
 
 bool TQorCustomWebGrid::PostedUntouched(int ACol, const std::string& AValue) const {
     if (ACol < 0 || ACol >= FColumns->Count()) return false;
+    // The drawn value is what the editor gives back (CellStateValue): only
+    // the form of its line breaks may differ.
     const std::string* drawn = DrawnStateValue(ACol);
-    if (!drawn) return false;
-    const TQorWebGridColumn& column = *FColumns->Items(ACol);
-    const TQorColumnEditor ed = column.Editor();
-    // A check box holds only whether it is ticked: drawn with the cell's
-    // text, it posts "true" or "false" once clicked.
-    if (ed == edCheckbox) return column.CheckText(*drawn) == column.CheckText(AValue);
-    return PostedAsDrawn(*drawn, AValue, ed != edMemo && ed != edPopupEdit);
+    return drawn && PostedAsDrawn(*drawn, AValue, false);
 }
 
 bool TQorCustomWebGrid::StorePostedRow(const std::vector<std::string>& Values, bool AForce) {
@@ -287,9 +283,10 @@ void TQorCustomWebGrid::DropTypedRow() {
     FTypedValues.clear();
 }
 
-std::string TQorCustomWebGrid::UnsavedRowMessage(int AAbsRow) {
-    return "The typed values of row " + std::to_string(int64_t{AAbsRow} + 1) +
-           " were not saved: its edit ended before they were posted.";
+std::string TQorCustomWebGrid::UnsavedRowMessage(int AAbsRow, TEditEnd AEnd) {
+    // Says what ended the edit: the user's own move, or the row going.
+    return "The typed values of row " + std::to_string(int64_t{AAbsRow} + 1) + " were not saved: " +
+           (AEnd == TEditEnd::Removed ? "the row was removed." : "leaving the row ended its edit.");
 }
 
 void TQorCustomWebGrid::ShowGridMessage(const std::string& AText) {
@@ -297,10 +294,10 @@ void TQorCustomWebGrid::ShowGridMessage(const std::string& AText) {
     ExecuteOnce("IWShowError(\"" + JSString(AText) + "\");");
 }
 
-void TQorCustomWebGrid::EditEndedUnsaved(int AAbsRow, bool Typed) {
+void TQorCustomWebGrid::EditEndedUnsaved(int AAbsRow, bool Typed, TEditEnd AEnd) {
     if (AAbsRow < 0) return;
     FUnsavedRow = AAbsRow;
-    if (Typed) ShowGridMessage(UnsavedRowMessage(AAbsRow));
+    if (Typed) ShowGridMessage(UnsavedRowMessage(AAbsRow, AEnd));
 }
 
 void TQorCustomWebGrid::PostOfEndedEdit(bool AForce) {
@@ -656,6 +653,9 @@ TGridCommandTable TQorCustomWebGrid::SubmitCommands() {
     table.Keyword("ColClick", [this](A args) {
         const int c = args.Int(0);
         CheckPostedColumn(c);
+        // The user's click: a sort it cannot make while a row is in edit
+        // (it would move the row from under its editors) is said.
+        if (GetGridState() != gsBrowse && FSortSettings->Show()) ShowGridMessage(kNoSortInEdit);
         ColumnHeaderClick(c);
         SortClick(c);
     });

@@ -266,7 +266,7 @@ void TQorCustomAdvWebGrid::EndEditOfRemovedRow() {
     FEditList.clear();
     FDrawnRow = -1;
     EditEndedUnder(FActiveRow);
-    EditEndedUnsaved(row, typed);
+    EditEndedUnsaved(row, typed, TEditEnd::Removed);
     MovePendingActiveRow();
 }
 
@@ -499,7 +499,8 @@ void TQorCustomAdvWebGrid::GetColumnTitle(int ACol, std::string& AResult) {
     AResult = HTMLAdapt(FColumns->Items(ACol)->Title());
 }
 
-void TQorCustomAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) {
+void TQorCustomAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue, std::string& AResult,
+                                           std::string* ADrawn) {
     AResult.clear();
     const TQorWebGridColumn& column = *FColumns->Items(ACol);
     const TStringList& items = column.ComboItems();
@@ -517,6 +518,11 @@ void TQorCustomAdvWebGrid::GetComboOptions(int ACol, const std::string& AValue, 
         if (selected == i + 1) AResult += " SELECTED";
         AResult += ">" + HTMLText(items[i]);
     }
+    if (!ADrawn) return;
+    if (selected == -1 || selected > items.Count())
+        AppendUnlistedOption(AResult, AValue, ADrawn);
+    else
+        *ADrawn = AttrValueAsRead(optionValue(selected - 1));
 }
 
 void TQorCustomAdvWebGrid::GetPagingInfo(int& ATotalRows, int& ARowOffset, int& AActiveRowInPage) {
@@ -1036,12 +1042,16 @@ int TQorCustomAdvWebGrid::RowToSortedIndex(int RowIndex) const {
 }
 
 void TQorCustomAdvWebGrid::ColumnHeaderClick(int AColumn) {
+    // The direction follows the column the click found sorted, not one the
+    // page's own handler has just sorted on (that would turn a first click
+    // into a second).
+    const int sortedBefore = SortSettings().Column();
     TQorCustomWebGrid::ColumnHeaderClick(AColumn);
     if (!SortSettings().Show() || FGridState != gsBrowse) return;
     // A posted column number is checked before it reaches the settings.
     if (AColumn < 0 || AColumn >= FColumns->Count()) throw Exception("Column index out of bounds");
     TQorRGSortSettings& sort = SortSettings();
-    if (AColumn == sort.Column())
+    if (AColumn == sortedBefore)
         sort.SetDirection(sort.Direction() == sdAscending ? sdDescending : sdAscending);
     else
         sort.SetDirection(sort.InitSortDir());

@@ -134,7 +134,7 @@ public:
     void StateValueDrawn(int ACol, const std::string& AValue) override;
     const std::string* DrawnStateValue(int ACol) const override;
     bool SetCellKeepingEdit(int ACol, int AAbsRow, const std::string& Value) override;
-    void GetComboOptions(int ACol, const std::string& AValue, std::string& AResult) override;
+    void GetComboOptions(int ACol, const std::string& AValue, std::string& AResult, std::string* ADrawn) override;
     void GetColumnTitle(int ACol, std::string& AResult) override;
     TQorGridState GetGridState() override { return FGridState; }
     void GetPagingInfo(int& ATotalRows, int& ARowOffset, int& AActiveRowInPage) override;

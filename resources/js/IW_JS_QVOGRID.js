@@ -504,17 +504,35 @@ function GAEdit(obj, r, iwclname, doajax) {
     if (!GAHasEditor(obj, c)) continue;
     var cv = GElem('CV' + obj.fids + 'R' + r + 'C' + c);
     var text = GAText(cv);
-    GASetValueField(obj, c, text);
     var ed = GElem(obj.fids + 'AER' + r + 'C' + c);
+    var field = ed ? GAFieldIn(ed) : null;
     if (ed) {
       if (obj.coledit[c] === 'CheckBox') ed.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
       else if (obj.coledit[c] === 'Popup') ed.innerHTML = cv ? cv.innerHTML : '';
-      else GAFieldIn(ed).value = text;
+      else if (field.tagName === 'SELECT') GAPickOption(field, text);
+      else field.value = text;
     }
+    // The state takes what a check box or a list gives back (its ticked
+    // state, its chosen option's value), as the server noted it drawn.
+    var boxed = field && (field.type === 'checkbox' || field.tagName === 'SELECT');
+    GASetValueField(obj, c, boxed ? GAEditorValue(field) : text);
     GAShow(GElem('HE' + obj.fids + 'R' + r + 'C' + c), true);
     GAShow(GElem(obj.fids + 'D' + r + 'C' + c), false);
   }
   if (doajax) GASendAsync(obj, iwclname, 'onEdit', 'DoAsyncEdit', [['editrow', r]]);
+}
+
+// The option a list shows for a cell text: the last whose value or text it
+// is; none such, the list keeps the choice it was drawn with (the cell's own
+// text as an option of its own).
+function GAPickOption(sel, text) {
+  var pick = -1;
+  for (var k = 0; k < sel.options.length; k++)
+    if (sel.options[k].value === text || sel.options[k].text === text) pick = k;
+  if (pick < 0) {
+    for (var d = 0; d < sel.options.length; d++) if (sel.options[d].defaultSelected) pick = d;
+  }
+  if (pick >= 0) sel.selectedIndex = pick;
 }
 
 function GAPost(value, obj, r) {
@@ -1297,7 +1315,7 @@ function GAEditorOf(obj, c, r) {
 function GAFocusEditor(obj, el) {
   if (!el || !el.focus) return false;
   el.focus();
-  if (obj.editselectall && el.select) el.select();
+  if (obj.editselectall) GASelectAll(el);
   return true;
 }
 
@@ -1621,6 +1639,13 @@ function GAFocusableIn(el) {
 
 function GASelectAll(el) {
   if (!GAIsTextEditor(el)) return;
+  // A text area's Enter is a line break: over its whole text selected, one
+  // key would replace every line. Its caret goes to the end instead.
+  if (el.tagName === 'TEXTAREA') {
+    var n = String(el.value).length;
+    try { el.setSelectionRange(n, n); } catch (e) { /* not shown yet */ }
+    return;
+  }
   try { el.select(); } catch (e) { /* a type without selection */ }
 }
 
@@ -1995,8 +2020,9 @@ function GAEditorFocusIn(e) {
   el.gastart = el.value;
   if (!GAIsTextEditor(el)) return;
   GASelectAll(el);
-  // A click's own mouse-up would put the caret back at the click.
-  el.gaselectonup = GAPointerTarget === el;
+  // A click's own mouse-up would put the caret back at the click (in a text
+  // area it may: the caret goes where the user clicked).
+  el.gaselectonup = GAPointerTarget === el && el.tagName !== 'TEXTAREA';
 }
 
 function GAEditorMouseDown(e) { GAPointerTarget = e.target; }

@@ -143,7 +143,8 @@ browserTest('grid input checks', async (t, browser) => {
       const before = page.dialogs.length;
       await submitted(page, () => page.click('#G0c3r2'));
       const editor = cell ?? await dateEditor(page, 'G0c5r2');
-      await typeKeys(page, 'G0D1C2', model);
+      // The memo opens with the caret at its end: its text is replaced whole.
+      await fill(page, '#G0D1C2', model);
       await typeKeys(page, editor, typed);
       // Leaving the cell marks it at once, naming it; nothing is sent.
       await page.keyboard.press('Tab');

@@ -135,7 +135,7 @@ browserTest('grid pages', async (t, browser) => {
     assert.deepEqual(await editorValues(page), {});
     assert.notEqual(await page.evaluate(() => QORADVWEBGRID1Obj.dstate), 'gsEdit');
     assert.deepEqual(page.dialogs,
-      ['The typed values of row 16 were not saved: its edit ended before they were posted.']);
+      ['The typed values of row 16 were not saved: the row was removed.']);
     await press(page, 'Post');
     assert.deepEqual(page.dialogs.slice(1), ['Nothing was saved: the row\'s edit had ended before the post.']);
     assert.deepEqual(await editorValues(page), {});
@@ -178,9 +178,10 @@ browserTest('grid pages', async (t, browser) => {
     const makes = () => columnTexts(page, 1, 10);
     const sorted = [...(await makes())].sort();
     await submitted(page, () => page.click('#G0T1'));
+    // The first click sorts ascending (the page's own sort is not turned).
     const first = await makes();
-    assert.ok(JSON.stringify(first) === JSON.stringify(sorted) ||
-              JSON.stringify(first) === JSON.stringify([...sorted].reverse()), first.join());
+    assert.deepEqual(first, sorted);
+    assert.equal(await page.evaluate(() => document.getElementById('QORADVWEBGRID1SINDCHECK1').textContent), 'ASC');
     assert.notEqual(await page.evaluate(() => document.getElementById('QORADVWEBGRID1SIND1').style.display), 'none');
     await submitted(page, () => page.click('#G0T1'));
     assert.deepEqual(await makes(), [...first].reverse());
@@ -211,7 +212,10 @@ browserTest('grid pages', async (t, browser) => {
     await press(page, 'Hide/unhide column');
     assert.equal((await editorValues(page)).G0D3C5, '12345');
     await press(page, 'Hide/unhide column');
+    const told = page.dialogs.length;
     await submitted(page, () => page.click('#G0T1'));
+    assert.deepEqual(await dialogsShown(page, told + 1),
+      [...page.dialogs.slice(0, told), 'The rows were not sorted: post or cancel the row in edit first.']);
     assert.equal((await editorValues(page)).G0D3C5, '12345');
     assert.equal((await editorValues(page)).G0D3C1, make3);
     await press(page, 'Edit');
@@ -240,6 +244,19 @@ browserTest('grid pages', async (t, browser) => {
     assert.deepEqual(await listItems(page, 'IWLISTBOX1'), [
       'text', '123', 'Option 1', '23/11/2004',
       'a scroll field can hold long texts and adds a scrollbar if required', 'popup editor', '0']);
+
+    // The memo and the pop-up text open with the caret at the end, not over
+    // a selection: Enter adds a line and keeps the text.
+    for (const [cell, text] of [['#G0c6r1', 'a scroll field can hold long texts and adds a scrollbar if required'],
+      ['#G0c7r1', 'popup editor']]) {
+      await page.click(cell);
+      await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('x');
+      assert.equal(await page.evaluate(() => document.activeElement.value), `${text}\nx`);
+      await page.keyboard.press('Escape');
+    }
+    assert.equal(await cellText(page, 0, 5), 'a scroll field can hold long texts and adds a scrollbar if required');
 
     // A click edits the cell in place; the value goes with the next submit.
     await page.click('#G0c2r2');
@@ -389,7 +406,7 @@ browserTest('grid pages', async (t, browser) => {
     await until(page, () => /2 of 5/.test(document.getElementById('QORADVWEBGRID1').innerText));
     assert.deepEqual(await dialogsShown(page, 2),
       ['The selected item is invalid, please select another item.',
-       'The typed values of row 2 were not saved: its edit ended before they were posted.']);
+       'The typed values of row 2 were not saved: leaving the row ended its edit.']);
     await until(page, () => !document.getElementById('IWBUTTONEDIT').disabled);
     assert.deepEqual(await buttons(), [true, false, false]);
     await page.click(`#${GRID} span[title="Prev"]`);

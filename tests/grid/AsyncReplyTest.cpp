@@ -362,7 +362,7 @@ TEST(AsyncReply, TheEditAndItsKeptValuesGoWithTheirRow) {
         if (c.editAfter < 0) {
             // The reply names the row whose typed values went with it.
             EXPECT_EQ(test::TestApp::AlertOf(reply),
-                      "The typed values of " + row + " were not saved: its edit ended before they were posted.");
+                      "The typed values of " + row + " were not saved: the row was removed.");
         }
         const std::string drawn = app.RenderPage();
         if (c.editAfter < 0) {
@@ -727,6 +727,34 @@ TEST(AsyncReply, PageCodeDuringAnEditKeepsItOnItsRow) {
     }
 }
 
+// A header click of the user's while a row is in edit sorts nothing, and
+// says so, by submit or callback; the edit stays open with what was typed.
+TEST(AsyncReply, AHeaderClickDuringAnEditSaysItSortedNothing) {
+    for (const bool callback : {true, false}) {
+        SCOPED_TRACE(callback ? "callback" : "submit");
+        test::TestApp app;
+        auto* page = app.CreateForm<TRefusingGridPage>();
+        TQorAdvWebGrid& g = *page->Grid1;
+        g.SortSettings().SetShow(true);
+        g.SetAsyncSorting(callback);
+        app.InSession([&] {
+            g.SetCells(0, 0, "zz");
+            g.SetActiveRow(1);
+            g.Edit();
+        });
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        ASSERT_GE(state.size(), 7u);
+        state[4] = "typed";
+        if (callback) state.push_back("chclick0");
+        const std::vector<TIWField> fields = {{"GRID1", test::TestApp::JoinGridState(state)}};
+        const std::string reply = callback ? app.CallBack("GRID1.DoAsyncColumnHeaderClick", fields)
+                                           : app.Submit("GRID1", "ColClick0", fields);
+        EXPECT_EQ(test::TestApp::AlertOf(reply), "The rows were not sorted: post or cancel the row in edit first.");
+        EXPECT_EQ(g.State(), gsEdit);
+        EXPECT_EQ(g.Cells(0, 0), "zz");
+    }
+}
+
 // A page move ends the edit: the reply names the row whose typed values
 // were not saved, and a post after it says that nothing was saved.
 TEST(AsyncReply, APageMoveEndsTheEditWithOneMessage) {
@@ -747,7 +775,7 @@ TEST(AsyncReply, APageMoveEndsTheEditWithOneMessage) {
         const std::string reply =
             callback ? app.CallBack("GRID1.DoAsyncNextPage", fields) : app.Submit("GRID1", "Next", fields);
         EXPECT_EQ(test::TestApp::AlertOf(reply),
-                  "The typed values of row 3 were not saved: its edit ended before they were posted.");
+                  "The typed values of row 3 were not saved: leaving the row ended its edit.");
         EXPECT_EQ(g.State(), gsBrowse);
         bool posted = true;
         app.InSession([&] { posted = g.AsyncDoPost(); });

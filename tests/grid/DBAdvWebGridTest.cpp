@@ -329,7 +329,7 @@ TEST_F(DBGridTest, LookupColumnsListOnlyCompleteRecordsAndKeepTheLookupPosition)
     std::string options;
     const std::string company = f->query.FieldByName("CustomerName").AsString();
     ASSERT_FALSE(company.empty());
-    g.GetComboOptions(0, company, options);
+    g.GetComboOptions(0, company, options, nullptr);
     EXPECT_THAT(options, ::testing::Not(::testing::HasSubstr("VALUE=\"1010\"")));
     int count = 0;
     for (std::size_t at = options.find("<OPTION"); at != std::string::npos; at = options.find("<OPTION", at + 1))

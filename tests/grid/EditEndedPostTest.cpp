@@ -86,6 +86,7 @@ void ExpectTold(const std::string& reply, bool told) {
 struct TOutcome {
     std::string Reply;
     bool Stored;
+    bool Answered = false;  // page code's AsyncDoPost: what it answered
 };
 
 template <class TGrid>
@@ -196,6 +197,7 @@ TOutcome PostAfterEnd(test::TestApp& app, TPage& page, const TEnding& ending, co
     if (typed) drawn[kHead] = "typed" + std::to_string(++serial);
     const std::vector<TIWField> posted = {{"GRID1", test::TestApp::JoinGridState(drawn)}};
     std::string reply;
+    bool answered = false;
     switch (path.Path) {
         case TPath::PostRow:
             reply = app.Submit("GRID1", "PostRow1", posted);
@@ -207,7 +209,7 @@ TOutcome PostAfterEnd(test::TestApp& app, TPage& page, const TEnding& ending, co
             reply = app.CallBack("GRID1.DoAsyncPost", posted);
             break;
         case TPath::PageAsyncDoPost:
-            page.Code = [&] { page.Grid->AsyncDoPost(); };
+            page.Code = [&] { answered = page.Grid->AsyncDoPost(); };
             reply = app.CallBack("GO.DoOnAsyncClick", posted);
             break;
         case TPath::PagePost:
@@ -219,7 +221,7 @@ TOutcome PostAfterEnd(test::TestApp& app, TPage& page, const TEnding& ending, co
             break;
     }
     page.Code = nullptr;
-    return {reply, snapshot() != before};
+    return {reply, snapshot() != before, answered};
 }
 
 using TRun = std::function<TOutcome(const TEnding&, const TPostPath&, bool Typed)>;
@@ -234,6 +236,9 @@ void ExpectEveryPath(const TRun& run, TTells TPostPath::*tells) {
         if (Posts(path.Path)) {
             EXPECT_TRUE(control.Stored) << control.Reply;
         }
+        if (path.Path == TPath::PageAsyncDoPost) {
+            EXPECT_TRUE(control.Answered);
+        }
         EXPECT_EQ(Messages(control.Reply), 0);
     }
     for (const TEnding& ending : kEndings)
@@ -242,6 +247,8 @@ void ExpectEveryPath(const TRun& run, TTells TPostPath::*tells) {
                 SCOPED_TRACE(std::string(ending.Name) + "; " + path.Name + (typed ? "; typed" : "; as drawn"));
                 const TOutcome out = run(ending, path, typed);
                 EXPECT_FALSE(out.Stored);
+                // AsyncDoPost answers whether it stored.
+                EXPECT_FALSE(out.Answered);
                 ExpectTold(out.Reply, Tells(path.*tells, ending.End));
             }
 }
@@ -339,6 +346,53 @@ TEST_F(EditEndedDBPost, AnEndedEditIsNeverRefusedByThePagesCheck) {
             [](TOrdersPage& p) { p.query.Cancel(); }, [](TOrdersPage&) {}, [] { return std::string(); });
     };
     ExpectNeverRefused(run);
+}
+
+// Page code posting the row in edit and opening another in one callback:
+// the posted values go into their own row once, the other row opens as
+// stored, and the reply draws the post on the posted row.
+template <class TPage>
+void PostThenEditAnotherRow(test::TestApp& app, TPage& page, const std::function<std::string(int)>& po) {
+    const std::vector<std::string> browsed = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+    const std::string edited = app.Submit("GRID1", "EditRow1G0", {{"GRID1", test::TestApp::JoinGridState(browsed)}});
+    std::vector<std::string> state = test::TestApp::GridStateOf(edited, "GRID1");
+    ASSERT_GE(state.size(), kHead + 2);
+    const std::string before = po(0);
+    state[kHead] = "typed once";
+    bool answered = false;
+    page.Code = [&] {
+        answered = page.Grid->AsyncDoPost();
+        page.Grid->AsyncSetEditMode(0);
+    };
+    const std::string reply = app.CallBack("GO.DoOnAsyncClick", {{"GRID1", test::TestApp::JoinGridState(state)}});
+    page.Code = nullptr;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(po(1), "typed once");
+    EXPECT_EQ(po(0), before);
+    EXPECT_EQ(Messages(reply), 0);
+    const std::size_t post = reply.find("GAPost(FindElem(GRID1Obj.id).value,GRID1Obj, 1)");
+    const std::size_t edit = reply.find("GAEdit(GRID1Obj, 0, ");
+    EXPECT_NE(post, std::string::npos) << reply;
+    EXPECT_NE(edit, std::string::npos) << reply;
+    EXPECT_LT(post, edit);
+    EXPECT_EQ(page.Grid->GetGridState(), gsEdit);
+}
+
+TEST(EditEndedPost, StringGridPostThenEditWritesNothingIntoTheOtherRow) {
+    test::TestApp app;
+    auto* page = app.CreateForm<TStringPage>();
+    PostThenEditAnotherRow<TStringPage>(app, *page, [&](int r) { return page->Grid->Cells(0, r); });
+}
+
+TEST_F(EditEndedDBPost, DataBoundGridPostThenEditWritesNothingIntoTheOtherRow) {
+    const std::string db = DemosFile();
+    test::TestApp app;
+    const test::ControllerScope controller(app);
+    auto* page = app.CreateForm<TOrdersPage>(dir.Path());
+    PostThenEditAnotherRow<TOrdersPage>(app, *page, [&](int r) {
+        return test::Sqlite3(
+            db, "select ifnull(PO, 'NULL') from orders order by OrderNo limit 1 offset " + std::to_string(r));
+    });
 }
 
 }  // namespace

@@ -444,6 +444,26 @@ TEST(GridSort, HeaderClick) {
     EXPECT_EQ(f.grid.SortSettings().Column(), 1);
 }
 
+// A page whose own header handler sorts on the clicked column (as the sort
+// page does): the grid's direction rule reads the column the click found, so
+// the first click sorts as InitSortDir says and the second turns it.
+TEST(GridSort, HeaderClickAfterThePagesOwnSort) {
+    SortFixture f({"b", "a", "c"});
+    f.grid.SortSettings().SetShow(true);
+    f.grid.SortSettings().SetColumn(-1);
+    f.grid.OnColumnHeaderClick = [](TQorCustomWebGrid& g, int c) {
+        auto& grid = static_cast<TQorAdvWebGrid&>(g);
+        grid.SortSettings().SetColumn(c);
+        grid.QSort();
+    };
+    f.grid.ColumnHeaderClick(0);
+    EXPECT_EQ(f.grid.SortSettings().Direction(), sdAscending);
+    EXPECT_EQ(f.Origins(), (Texts{"1", "0", "2"}));
+    f.grid.ColumnHeaderClick(0);
+    EXPECT_EQ(f.grid.SortSettings().Direction(), sdDescending);
+    EXPECT_EQ(f.Origins(), (Texts{"2", "0", "1"}));
+}
+
 // ---- Date texts ------------------------------------------------------------------
 
 TEST(GridDates, CellTextToDateAndBack) {

@@ -348,19 +348,32 @@ TEST(StringGridReading, ComboOptions) {
     c->ComboItems().Add("Green");
     c->ComboItems().Add("Blue");
     c->ComboValues().Add("r");
-    std::string out;
-    g.GetComboOptions(0, "Green", out);
+    std::string out, drawn;
+    g.GetComboOptions(0, "Green", out, nullptr);
     EXPECT_EQ(out, "<OPTION VALUE=\"r\">Red<OPTION VALUE=\"Green\" SELECTED>Green<OPTION VALUE=\"Blue\">Blue");
-    g.GetComboOptions(0, "r", out);
+    g.GetComboOptions(0, "r", out, nullptr);
     EXPECT_EQ(out, "<OPTION VALUE=\"r\" SELECTED>Red<OPTION VALUE=\"Green\">Green<OPTION VALUE=\"Blue\">Blue");
+    // Drawn as an editor, the list gives back its chosen option's value, and
+    // a value that is no item is an option of its own, chosen.
+    g.GetComboOptions(0, "Red", out, &drawn);
+    EXPECT_EQ(drawn, "r");
+    g.GetComboOptions(0, "Skoda\x01", out, &drawn);
+    EXPECT_EQ(out,
+              "<OPTION VALUE=\"r\">Red<OPTION VALUE=\"Green\">Green<OPTION VALUE=\"Blue\">Blue"
+              "<OPTION VALUE=\"Skoda\" SELECTED>Skoda</OPTION>");
+    EXPECT_EQ(drawn, "Skoda");
+    g.GetComboOptions(0, "", out, &drawn);
+    EXPECT_THAT(out, ::testing::EndsWith("<OPTION VALUE=\"\" SELECTED></OPTION>"));
+    EXPECT_EQ(drawn, "");
     c->SetComboEditorPromptIndex(2);
-    g.GetComboOptions(0, "", out);
+    g.GetComboOptions(0, "", out, &drawn);
     EXPECT_EQ(out, "<OPTION VALUE=\"r\">Red<OPTION VALUE=\"Green\">Green<OPTION VALUE=\"Blue\" SELECTED>Blue");
+    EXPECT_EQ(drawn, "Blue");
     // Quotes and tags in data cannot change the markup.
     c->ComboItems().Clear();
     c->ComboValues().Clear();
     c->ComboItems().Add("\"><script>x</script>");
-    g.GetComboOptions(0, "", out);
+    g.GetComboOptions(0, "", out, nullptr);
     EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("<script>")));
     EXPECT_EQ(out.find("\">"), out.rfind("\">"));
 }

@@ -6,12 +6,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "grid/DBGrid.h"
+#include "grid/StateCodec.h"
 #include "grid/StringGrid.h"
 #include "platform/data/DataTestUtil.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWServerController.h"
 #include "testenv/TestApp.h"
@@ -50,10 +53,12 @@ constexpr bool CoversEveryEditor() {
 }
 static_assert(CoversEveryEditor(), "one row per editor kind, in the enumeration's order, up to its last");
 
-void SetUpColumn(TQorWebGridColumn& c, TQorColumnEditor editor) {
+void SetUpColumn(TQorWebGridColumn& c, TQorColumnEditor editor, bool comboValues = false) {
     c.SetEditor(editor);
     if (editor == edCombo)
         for (const char* item : {"Credit", "Check", "Cash"}) c.ComboItems().Add(item);
+    if (editor == edCombo && comboValues)
+        for (const char* value : {"CR", "CH", "CA"}) c.ComboValues().Add(value);
     if (editor == edCheckbox) c.SetCheckTrue("Courier");
 }
 
@@ -99,9 +104,9 @@ constexpr TWayOut kWaysOut[] = {{"Cancel", "CancelRow"}, {"a page move", "Next"}
 class TStringGridPage : public TIWAppForm {
 public:
     TQorAdvWebGrid* Grid;
-    explicit TStringGridPage(TQorColumnEditor editor) {
+    explicit TStringGridPage(TQorColumnEditor editor, bool comboValues = false) {
         Grid = CreateComponent<TQorAdvWebGrid>("Grid1");
-        SetUpColumn(*Grid->Columns().AddDefault(), editor);
+        SetUpColumn(*Grid->Columns().AddDefault(), editor, comboValues);
         Grid->Columns().AddDefault()->SetEditor(edEdit);
         Grid->SetRowCount(2);
         Grid->SetTotalRows(4);
@@ -152,18 +157,31 @@ TEST(UntouchedValues, StringGridKeepsEveryCellItDidNotChange) {
     }
 }
 
-// A check box posts whether it is ticked ("true" or "false", once clicked):
-// posted as drawn it keeps the cell's text in whatever case ("true" and the
-// column's "Courier" tick it); changed, the cell takes the column's own text.
+// A check box posts whether it is ticked, "true" or "false", and the state
+// is drawn with the same: posted as drawn it keeps the cell's text in
+// whatever case; changed, the cell takes the column's own text. A text the
+// box is drawn unticked over ("TRUE" when ticked means "Courier") takes a
+// tick.
 TEST(UntouchedValues, CheckBoxKeepsItsTextUnlessClicked) {
     struct Case {
         const char* stored;
+        const char* drawn;
         const char* posted;
         const char* after;
     };
     const Case cases[] = {
-        {"TRUE", "true", "TRUE"},       {"True", "TRUE", "True"},   {"yes", "false", "yes"},   {"", "false", ""},
-        {"courier", "true", "courier"}, {"TRUE", "false", "false"}, {"no", "true", "Courier"}, {"", "on", ""},
+        {"TRUE", "false", "false", "TRUE"},
+        {"TRUE", "false", "true", "Courier"},
+        {"true", "false", "true", "Courier"},
+        {"courier", "true", "true", "courier"},
+        {"courier", "true", "false", "false"},
+        {"COURIER", "true", "false", "false"},
+        {"yes", "false", "false", "yes"},
+        {"no", "false", "true", "Courier"},
+        {"", "false", "false", ""},
+        {"", "false", "true", "Courier"},
+        {"a\x01b", "false", "false", "a\x01b"},
+        {"a\r\nb", "false", "false", "a\r\nb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " posted " + c.posted);
@@ -175,11 +193,51 @@ TEST(UntouchedValues, CheckBoxKeepsItsTextUnlessClicked) {
             g.SetActiveRow(1);
             g.Edit();
         });
-        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        const std::string html = app.RenderPage();
+        std::vector<std::string> state = test::TestApp::GridStateOf(html, "GRID1");
         ASSERT_EQ(state.size(), kHead + 2);
+        EXPECT_EQ(state[kHead], c.drawn);
+        EXPECT_EQ(html.find("TYPE=\"checkbox\" CHECKED") != std::string::npos, std::string(c.drawn) == "true");
         state[kHead] = c.posted;
         app.Submit("GRID1", "PostRow1", {{"GRID1", test::TestApp::JoinGridState(state)}});
         EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+        EXPECT_EQ(g.Cells(0, 1), c.after);
+    }
+}
+
+// An edit opened by a callback (the asynchronous grid's Edit): the values the
+// browser's script writes into the state for a check box and a drop-down
+// are noted as drawn, so the post keeps an untouched cell and stores a
+// changed one.
+TEST(UntouchedValues, AnEditOpenedByACallbackKnowsWhatItsEditorsGiveBack) {
+    struct Case {
+        TQorColumnEditor editor;
+        const char* stored;
+        const char* posted;
+        const char* after;
+    };
+    const Case cases[] = {
+        {edCheckbox, "TRUE", "false", "TRUE"},      {edCheckbox, "TRUE", "true", "Courier"},
+        {edCheckbox, "courier", "true", "courier"}, {edCombo, "Skoda", "Skoda", "Skoda"},
+        {edCombo, "Skoda", "Credit", "Credit"},     {edEditNumeric, "1E20", "1E20", "1E20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " posted " + c.posted);
+        test::TestApp app;
+        auto* page = app.CreateForm<TStringGridPage>(c.editor);
+        TQorAdvWebGrid& g = *page->Grid;
+        g.SetAsyncEdit(true);
+        g.Columns().AddDefault()->SetColumnType(ctDataButton);  // its Edit opens the row by callback
+        app.InSession([&] { g.SetCells(0, 1, c.stored); });
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        ASSERT_EQ(state.size(), kHead + 3);
+        std::vector<std::string> edit = state;
+        edit.push_back("editrow1");
+        app.CallBack("GRID1.DoAsyncEdit", {{"GRID1", test::TestApp::JoinGridState(edit)}});
+        ASSERT_EQ(g.State(), gsEdit);
+        state[kHead] = c.posted;
+        const std::string reply = app.CallBack("GRID1.DoAsyncPost", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(test::TestApp::AlertOf(reply), "");
         EXPECT_EQ(g.Cells(0, 1), c.after);
     }
 }
@@ -222,11 +280,105 @@ TEST(UntouchedValues, ACellLeftAsDrawnIsNotCheckedOnLeaving) {
     }
 }
 
+// ---- Every editor kind, stored value and touch --------------------------------------
+
+// What the user did with the cell's editor before the row was posted.
+enum class TTouch { Untouched, TouchedBack, Changed };
+struct TTouchCase {
+    TTouch Touch;
+    const char* Name;
+};
+constexpr TTouchCase kTouches[] = {{TTouch::Untouched, "untouched"},
+                                   {TTouch::TouchedBack, "changed and put back as drawn"},
+                                   {TTouch::Changed, "changed"}};
+
+// Stored texts inside and outside the editors' domains: check texts in
+// every case, drop-down items and values, unlisted texts, control
+// characters, line breaks, empty.
+const std::string kTableText[] = {
+    "true",   "TRUE", "Courier", "courier",    "no",   "Check",   "CH",         "CHECK",
+    "Skoda",  "",     "1E20",    "abc",        "12",   "3.25",    "2019-02-30", "14/3/2019",
+    "a\r\nb", "a\nb", "a<br>b",  "a\x01b\x0C", "a\tb", "A&amp;B", "x\"y'z",     std::string("A\0B\0", 4)};
+
+// What the browser gives back for a value put back as drawn: a text area's
+// line breaks as LF.
+std::string AsPutBack(std::string drawn) { return StringReplace(drawn, "\r\n", "\n", rfReplaceAll); }
+
+// A value the user picks or types into the editor, other than the drawn one,
+// that the editor's kind takes.
+std::string ChangedValue(TQorColumnEditor editor, const std::string& drawn, bool comboValues) {
+    switch (editor) {
+        case edCheckbox:
+            return drawn == "true" ? "false" : "true";
+        case edCombo:
+            for (const char* v : comboValues ? std::initializer_list<const char*>{"CR", "CH", "CA"}
+                                             : std::initializer_list<const char*>{"Credit", "Check", "Cash"})
+                if (drawn != v) return v;
+            return {};
+        case edEditNumeric:
+            return "42";
+        case edSpinEdit:
+            return drawn == "5" ? "6" : "5";
+        case edEditFloat:
+            return "4.5";
+        case edDatePicker:
+            return drawn == "1/2/2020" ? "2/2/2020" : "1/2/2020";
+        case edEditHex:
+            return "ABC";
+        default:
+            return drawn == "Typed" ? "Typed2" : "Typed";
+    }
+}
+
+// What a changed value stores: a check box the column's own texts.
+std::string StoredAs(TQorColumnEditor editor, const std::string& posted) {
+    if (editor != edCheckbox) return posted;
+    return posted == "true" ? "Courier" : "false";
+}
+
+TEST(UntouchedValues, StringGridEveryEditorKindStoredValueAndTouch) {
+    for (const TEditorKind& kind : kEditorKinds) {
+        if (kind.Editor == edNone) continue;
+        for (const bool comboValues : {false, true}) {
+            if (comboValues && kind.Editor != edCombo) continue;
+            for (const std::string& stored : kTableText) {
+                for (const TTouchCase& touch : kTouches) {
+                    SCOPED_TRACE(std::string(kind.Name) + (comboValues ? " with values" : "") + " holding \"" + stored +
+                                 "\", " + touch.Name);
+                    test::TestApp app;
+                    auto* page = app.CreateForm<TStringGridPage>(kind.Editor, comboValues);
+                    TQorAdvWebGrid& g = *page->Grid;
+                    app.InSession([&] {
+                        g.SetCells(0, 1, stored);
+                        g.SetActiveRow(1);
+                        g.Edit();
+                    });
+                    std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+                    ASSERT_EQ(state.size(), kHead + 2);
+                    const std::string drawn = gridstate::DecodeValue(state[kHead]);
+                    std::string posted = drawn, expected = stored;
+                    if (touch.Touch == TTouch::TouchedBack) posted = AsPutBack(drawn);
+                    if (touch.Touch == TTouch::Changed) {
+                        posted = ChangedValue(kind.Editor, drawn, comboValues);
+                        expected = StoredAs(kind.Editor, posted);
+                    }
+                    state[kHead] = gridstate::EncodeValue(posted);
+                    app.Submit("GRID1", "PostRow1", {{"GRID1", test::TestApp::JoinGridState(state)}});
+                    EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+                    EXPECT_EQ(g.State(), gsBrowse);
+                    EXPECT_EQ(g.Cells(0, 1), expected) << "drawn \"" << drawn << "\", posted \"" << posted << "\"";
+                }
+            }
+        }
+    }
+}
+
 // ---- The data-bound grid ----------------------------------------------------------
 
 class TOrderPage : public TIWAppForm {
 public:
-    TOrderPage(const std::string& folder, const TEditorKind& kind, const std::string& orderNo) {
+    TOrderPage(const std::string& folder, const TEditorKind& kind, const std::string& orderNo,
+               bool comboValues = false) {
         conn.SetConnectionString("Data Source=" + folder + "/demos.mdb");
         query.SetConnection(&conn);
         query.SQL().SetText("select * from orders where OrderNo = " + orderNo);
@@ -236,7 +388,7 @@ public:
         Grid->SetDataSource(&source);
         auto* c = Grid->Columns().Add();
         c->SetDataField(kind.Field);
-        SetUpColumn(*c, kind.Editor);
+        SetUpColumn(*c, kind.Editor, comboValues);
         auto* other = Grid->Columns().Add();
         other->SetDataField("PO");
         other->SetEditor(edEdit);
@@ -298,6 +450,82 @@ TEST_F(UntouchedDBValues, DataBoundGridKeepsEveryFieldItDidNotChange) {
                 });
             }
             EXPECT_EQ(stored(), before.substr(0, before.rfind('|')) + "|typed");
+        }
+    }
+}
+
+// Stored values of the table as SQL: check texts in every case, drop-down
+// items and values, unlisted texts, control characters, line breaks, empty
+// and NULL.
+const char* const kTableSQL[] = {"'true'",
+                                 "'TRUE'",
+                                 "'Courier'",
+                                 "'courier'",
+                                 "'Check'",
+                                 "'CH'",
+                                 "'Skoda'",
+                                 "''",
+                                 "NULL",
+                                 "12",
+                                 "1e20",
+                                 "'abc'",
+                                 "'2019-03-14 10:30:00'",
+                                 "'a' || char(13, 10) || 'b'",
+                                 "'a' || char(10) || 'b'",
+                                 "'A' || char(1) || 'B' || char(12)",
+                                 "'A' || char(0) || 'B'"};
+
+TEST_F(UntouchedDBValues, DataBoundGridEveryEditorKindStoredValueAndTouch) {
+    const std::string db = DemosFile();
+    const std::string no = test::Sqlite3(db, "select OrderNo from orders order by OrderNo limit 1");
+    ASSERT_FALSE(no.empty());
+    for (const TEditorKind& kind : kEditorKinds) {
+        if (kind.Editor == edNone) continue;
+        const std::string field = kind.Field;
+        const auto stored = [&] {
+            return test::Sqlite3(
+                db, "select typeof(" + field + ") || ':' || hex(" + field + ") from orders where OrderNo = " + no);
+        };
+        for (const bool comboValues : {false, true}) {
+            if (comboValues && kind.Editor != edCombo) continue;
+            for (const char* sql : kTableSQL) {
+                for (const TTouchCase& touch : kTouches) {
+                    SCOPED_TRACE(std::string(kind.Name) + (comboValues ? " with values" : "") + " holding " + sql +
+                                 ", " + touch.Name);
+                    ASSERT_EQ(
+                        test::Sqlite3Write(db, "update orders set " + field + " = " + sql + " where OrderNo = " + no),
+                        "");
+                    const std::string before = stored();
+                    test::TestApp app;
+                    const test::ControllerScope controller(app);
+                    auto* page = app.CreateForm<TOrderPage>(dir.Path(), kind, no, comboValues);
+                    app.InSession([&] { page->query.Edit(); });
+                    const std::string html = app.RenderPage();
+                    std::vector<std::string> state = test::TestApp::GridStateOf(html, "GRID1");
+                    ASSERT_EQ(state.size(), kHead + 2) << test::TestApp::AlertOf(html);
+                    const std::string drawn = gridstate::DecodeValue(state[kHead]);
+                    std::string posted = drawn;
+                    if (touch.Touch == TTouch::TouchedBack) posted = AsPutBack(drawn);
+                    if (touch.Touch == TTouch::Changed) posted = ChangedValue(kind.Editor, drawn, comboValues);
+                    state[kHead] = gridstate::EncodeValue(posted);
+                    app.Submit("GRID1", "PostRow0", {{"GRID1", test::TestApp::JoinGridState(state)}});
+                    EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+                    EXPECT_EQ(page->query.State(), dsBrowse);
+                    if (touch.Touch != TTouch::Changed) {
+                        EXPECT_EQ(stored(), before) << "drawn \"" << drawn << "\"";
+                        continue;
+                    }
+                    // A changed value is stored as typed: a text field takes
+                    // its bytes, a check box the column's own texts.
+                    const std::string after = stored();
+                    EXPECT_NE(after, before) << "posted \"" << posted << "\"";
+                    if (field == "ShipToContact" || field == "ShipToAddr1" || field == "PaymentMethod" ||
+                        field == "ShipVIA") {
+                        EXPECT_EQ(after,
+                                  "text:" + test::Sqlite3(db, "select hex('" + StoredAs(kind.Editor, posted) + "')"));
+                    }
+                }
+            }
         }
     }
 }

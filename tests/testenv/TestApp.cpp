@@ -160,7 +160,7 @@ std::vector<std::string> TestApp::GridStateOf(const std::string& page, std::stri
     const std::string mark = "FindElem('" + std::string(grid) + "').value=\"";
     const auto at = page.find(mark);
     if (at == std::string::npos) return {};
-    // The JavaScript string literal: \\, \" and \uXXXX (ASCII only here).
+    // The JavaScript string literal: \\, \", \r, \n, \t and \uXXXX (ASCII only here).
     std::string text;
     for (auto i = at + mark.size(); i < page.size() && page[i] != '"'; ++i) {
         if (page[i] != '\\' || i + 1 >= page.size()) {
@@ -168,6 +168,8 @@ std::vector<std::string> TestApp::GridStateOf(const std::string& page, std::stri
         } else if (page[++i] == 'u' && i + 4 < page.size()) {
             text += static_cast<char>(std::stoi(page.substr(i + 1, 4), nullptr, 16));
             i += 4;
+        } else if (const char c = page[i]; c == 'r' || c == 'n' || c == 't') {
+            text += c == 'r' ? '\r' : c == 'n' ? '\n' : '\t';
         } else {
             text += page[i];
         }
