@@ -101,6 +101,9 @@ function IWCommitEditors() {
 function IWTypedKind(f) {
   if (!f || !f.matches || !f.matches('input,textarea,select') || f.type === 'hidden') return false;
   if (/^(button|submit|reset|image|file)$/.test(f.type)) return false;
+  // A box nobody can type into that the form never posts only shows what
+  // other fields hold (a check list's summary): those fields count.
+  if (f.readOnly && !f.name) return false;
   return !(f.closest && f.closest('[data-iw-leaves]'));
 }
 // The option a single-line list shows when none was drawn selected.

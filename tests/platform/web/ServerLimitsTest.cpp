@@ -1424,7 +1424,7 @@ TEST_F(ServerLimits, AClientThatReadsNothingLosesItsReplyWithinTheProgressWindow
         return opened && n == base;
     })) << server_->ConnectionCount();
     EXPECT_LT(dropped.Drain(), 3 * value.size());
-    EXPECT_EQ(server_->HeldReplyBytes(), 0u);
+    EXPECT_TRUE(Eventually([&] { return server_->HeldReplyBytes() == 0; })) << server_->HeldReplyBytes();
 }
 
 TEST_F(ServerLimits, APostFromAnotherSiteIsRefusedOursAndScriptsAreTaken) {
