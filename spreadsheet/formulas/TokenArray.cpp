@@ -451,12 +451,11 @@ std::int32_t TokenLength(const std::uint8_t* data, std::int32_t pos, std::int32_
     throw ETokenException(id);
 }
 
-void ArrangeTokensInsertRowsAndCols(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, bool relativeOnly,
-                                    const TSheetInfo& sheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
-                                    std::int32_t rowOffset, std::int32_t aColPos, std::int32_t aColCount,
-                                    std::int32_t colOffset) {
-    TWalk w(data, endPos);
-    w.RelativeOnly = relativeOnly;
+namespace {
+
+// The insert (and the copy's offset) a walk applies.
+void SetInsert(TWalk& w, const TSheetInfo& sheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
+               std::int32_t rowOffset, std::int32_t aColPos, std::int32_t aColCount, std::int32_t colOffset) {
     w.Info = sheetInfo;
     w.RowPos = aRowPos;
     w.RowCount = aRowCount;
@@ -464,6 +463,17 @@ void ArrangeTokensInsertRowsAndCols(std::uint8_t* data, std::int32_t startPos, s
     w.ColPos = aColPos;
     w.ColCount = aColCount;
     w.ColOffset = colOffset;
+}
+
+}  // namespace
+
+void ArrangeTokensInsertRowsAndCols(std::uint8_t* data, std::int32_t startPos, std::int32_t endPos, bool relativeOnly,
+                                    const TSheetInfo& sheetInfo, std::int32_t aRowPos, std::int32_t aRowCount,
+                                    std::int32_t rowOffset, std::int32_t aColPos, std::int32_t aColCount,
+                                    std::int32_t colOffset) {
+    TWalk w(data, endPos);
+    w.RelativeOnly = relativeOnly;
+    SetInsert(w, sheetInfo, aRowPos, aRowCount, rowOffset, aColPos, aColCount, colOffset);
     Walk(w, startPos);
 }
 
@@ -473,13 +483,7 @@ void ArrangeTokensInsertedCopy(std::uint8_t* data, std::int32_t startPos, std::i
                                std::int32_t colOffset) {
     TWalk w(data, endPos);
     w.InsertedCopy = true;
-    w.Info = sheetInfo;
-    w.RowPos = aRowPos;
-    w.RowCount = aRowCount;
-    w.RowOffset = rowOffset;
-    w.ColPos = aColPos;
-    w.ColCount = aColCount;
-    w.ColOffset = colOffset;
+    SetInsert(w, sheetInfo, aRowPos, aRowCount, rowOffset, aColPos, aColCount, colOffset);
     Walk(w, startPos);
 }
 
