@@ -295,10 +295,13 @@ constexpr TTouchCase kTouches[] = {{TTouch::Untouched, "untouched"},
 // Stored texts inside and outside the editors' domains: check texts in
 // every case, drop-down items and values, unlisted texts, control
 // characters, line breaks, empty.
-const std::string kTableText[] = {
-    "true",   "TRUE", "Courier", "courier",    "no",   "Check",   "CH",         "CHECK",
-    "Skoda",  "",     "1E20",    "abc",        "12",   "3.25",    "2019-02-30", "14/3/2019",
-    "a\r\nb", "a\nb", "a<br>b",  "a\x01b\x0C", "a\tb", "A&amp;B", "x\"y'z",     std::string("A\0B\0", 4)};
+const std::string kTableText[] = {"true",   "TRUE",    "Courier",    "courier",
+                                  "no",     "Check",   "CH",         "CHECK",
+                                  "Skoda",  "",        "1E20",       "abc",
+                                  "12",     "3.25",    "2019-02-30", "14/3/2019",
+                                  "a\r\nb", "a\nb",    "a<br>b",     "a\x01b\x0C",
+                                  "a\tb",   "A&amp;B", "x\"y'z",     std::string("A\0B\0", 4),
+                                  "AB ",    "A\r\nB",  "AB",         std::string("AB\0", 3)};
 
 // What the browser gives back for a value put back as drawn: a text area's
 // line breaks as LF.
@@ -324,7 +327,14 @@ std::string ChangedValue(TQorColumnEditor editor, const std::string& drawn, bool
         case edDatePicker:
             return drawn == "1/2/2020" ? "2/2/2020" : "1/2/2020";
         case edEditHex:
-            return "ABC";
+        case edEdit:
+        case edPassword:
+        case edEditUpper:
+        case edMemo:
+        case edPopupEdit:
+            // A text that differs from some stored values only by bytes a
+            // page cannot show.
+            return drawn == "AB" ? "ABC" : "AB";
         default:
             return drawn == "Typed" ? "Typed2" : "Typed";
     }
@@ -473,7 +483,12 @@ const char* const kTableSQL[] = {"'true'",
                                  "'a' || char(13, 10) || 'b'",
                                  "'a' || char(10) || 'b'",
                                  "'A' || char(1) || 'B' || char(12)",
-                                 "'A' || char(0) || 'B'"};
+                                 "'A' || char(0) || 'B'",
+                                 "'AB '",
+                                 "'AB' || char(0)",
+                                 "'A' || char(13, 10) || 'B'",
+                                 "'A' || char(10) || 'B'",
+                                 "'AB'"};
 
 TEST_F(UntouchedDBValues, DataBoundGridEveryEditorKindStoredValueAndTouch) {
     const std::string db = DemosFile();
