@@ -16,6 +16,7 @@
 #include "platform/data/DataTestUtil.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWAppForm.h"
+#include "platform/web/IWCompButton.h"
 #include "platform/web/IWServerController.h"
 #include "testenv/TestApp.h"
 
@@ -461,6 +462,52 @@ TEST_F(UntouchedDBValues, DataBoundGridKeepsEveryFieldItDidNotChange) {
             }
             EXPECT_EQ(stored(), before.substr(0, before.rfind('|')) + "|typed");
         }
+    }
+}
+
+// An edit page code opens in a callback over a memo field: the reply hands
+// the script the value noted drawn, line breaks kept, and the row posted
+// with it keeps the stored bytes and type.
+TEST_F(UntouchedDBValues, DataBoundGridEditOpenedByACallbackKeepsAMemosLineBreaks) {
+    struct TCase {
+        const char* Sql;
+        const char* Handed;  // as the reply's script holds it
+        std::string Drawn;
+    };
+    const TCase cases[] = {
+        {"'a' || char(13, 10) || 'b'", R"("a\r\nb")", "a\r\nb"},
+        {"'a' || char(10) || 'b' || char(10)", R"("a\nb\n")", "a\nb\n"},
+        {"'<b>x</b> & y'", R"("\u003Cb>x\u003C/b> & y")", "<b>x</b> & y"},
+    };
+    const std::string db = DemosFile();
+    const std::string no = test::Sqlite3(db, "select OrderNo from orders order by OrderNo limit 1");
+    ASSERT_FALSE(no.empty());
+    const auto stored = [&] {
+        return test::Sqlite3(db,
+                             "select typeof(ShipToAddr1) || ':' || hex(ShipToAddr1) from orders where OrderNo = " + no);
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        ASSERT_EQ(
+            test::Sqlite3Write(db, "update orders set ShipToAddr1 = " + std::string(c.Sql) + " where OrderNo = " + no),
+            "");
+        const std::string before = stored();
+        test::TestApp app;
+        const test::ControllerScope controller(app);
+        auto* page = app.CreateForm<TOrderPage>(dir.Path(), kEditorKinds[edMemo], no);
+        auto* go = page->CreateComponent<TIWButton>("Go");
+        go->OnAsyncClick = [page](TIWControl&, TStringList&) { page->Grid->AsyncSetEditMode(0); };
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        state.resize(kHead + 2);
+        const std::string reply = app.CallBack("GO.DoOnAsyncClick", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(page->query.State(), dsEdit);
+        EXPECT_THAT(reply, ::testing::HasSubstr("GAEdit(GRID1Obj, 0, GRID1IWCL,false,[" + std::string(c.Handed) + ","));
+        // The script puts the value into the state; nothing typed.
+        state[kHead] = gridstate::EncodeValue(c.Drawn);
+        app.Submit("GRID1", "PostRow0", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+        EXPECT_EQ(page->query.State(), dsBrowse);
+        EXPECT_EQ(stored(), before);
     }
 }
 
