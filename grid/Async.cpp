@@ -781,8 +781,13 @@ std::unique_ptr<TIWXMLTag> TQorCustomWebGrid::RenderAsync(TIWBaseHTMLComponentCo
         FlushAsyncSetCell();
         GotoRow(ClampToInt(int64_t{FAsyncSetEditMode} + FRowOffset));
         BeginEditRow();
-        NoteDrawnRow(FAsyncSetEditMode);
-        SendAsync("GAEdit(" + obj + ", " + Str(FAsyncSetEditMode) + ", " + IWCLName() + ",false);");
+        // The script fills the editors with the values noted, not with the
+        // cells' shown text (which has lost a memo's line breaks): a post
+        // with nothing typed is then untouched.
+        std::string drawn;
+        for (const std::string& v : NoteDrawnRow(FAsyncSetEditMode))
+            drawn += (drawn.empty() ? "\"" : ",\"") + JSString(v) + "\"";
+        SendAsync("GAEdit(" + obj + ", " + Str(FAsyncSetEditMode) + ", " + IWCLName() + ",false,[" + drawn + "]);");
         FAsyncDoEdit = false;
         FAsyncSetEditMode = -1;
     }

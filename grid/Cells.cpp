@@ -468,8 +468,9 @@ std::string TQorCustomWebGrid::CellStateValue(const TGridCell& cell) {
     return StringReplace(value, std::string_view("\0", 1), "\xEF\xBF\xBD", rfReplaceAll);
 }
 
-void TQorCustomWebGrid::NoteDrawnRow(int APageRow) {
-    if (APageRow < 0 || APageRow >= DataRowsOnPage()) return;
+std::vector<std::string> TQorCustomWebGrid::NoteDrawnRow(int APageRow) {
+    std::vector<std::string> drawn;
+    if (APageRow < 0 || APageRow >= DataRowsOnPage()) return drawn;
     for (int c = 0; c < FColumns->Count(); ++c) {
         const TQorWebGridColumn& col = *FColumns->Items(c);
         TGridCell cell;
@@ -481,8 +482,10 @@ void TQorCustomWebGrid::NoteDrawnRow(int APageRow) {
         cell.CellEditor = col.Editor();
         cell.CellDynEditor = col.DynEditor();
         if (OnGetCellType) OnGetCellType(*this, APageRow, c, cell.CellType, cell.CellEditor, cell.CellDynEditor);
-        StateValueDrawn(c, CellStateValue(cell));
+        drawn.push_back(CellStateValue(cell));
+        StateValueDrawn(c, drawn.back());
     }
+    return drawn;
 }
 
 void TQorCustomWebGrid::RenderDetailCell(TGridRenderState& st, TGridCell& cell) {

@@ -729,8 +729,9 @@ protected:
     // The value the active row's cell gives the hidden state.
     std::string CellStateValue(const TGridCell& cell);
     // An edit opened by a callback: the browser's script writes each editor's
-    // value into the state (GAEdit); the same values are noted as drawn.
-    void NoteDrawnRow(int APageRow);
+    // value into the state (GAEdit); the same values are noted as drawn and
+    // returned, one per column, for the reply to hand the script.
+    std::vector<std::string> NoteDrawnRow(int APageRow);
     // Steps of RenderGridTable, in the order it takes them.
     void PrepareTableSizes(TGridRenderState& st);
     void PreparePageRows(TGridRenderState& st);

@@ -490,7 +490,9 @@ function GAFieldIn(ed) {
   return ed.getElementsByTagName('input')[0] || ed;
 }
 
-function GAEdit(obj, r, iwclname, doajax) {
+// drawn: the values the server noted for the row's editors (an edit opened
+// by a callback); else each editor opens on its cell's text.
+function GAEdit(obj, r, iwclname, doajax, drawn) {
   var inp = GAInput(obj);
   obj.origval = inp ? inp.value : '';
   obj.editrow = r;
@@ -506,16 +508,21 @@ function GAEdit(obj, r, iwclname, doajax) {
     var text = GAText(cv);
     var ed = GElem(obj.fids + 'AER' + r + 'C' + c);
     var field = ed ? GAFieldIn(ed) : null;
+    var multi = obj.coledit[c] === 'Memo' || obj.coledit[c] === 'Popup';
+    // A text editor's value as the server noted it; else a memo's line
+    // breaks read from the cell's markup, a one-line editor's text without.
+    var value = drawn && drawn[c] !== undefined ? String(drawn[c])
+                : multi ? GACellText(cv) : text.replace(/[\r\n]/g, '');
     if (ed) {
       if (obj.coledit[c] === 'CheckBox') ed.checked = text.toLowerCase() === String(obj.colchecktrue[c]).toLowerCase();
       else if (obj.coledit[c] === 'Popup') ed.innerHTML = cv ? cv.innerHTML : '';
       else if (field.tagName === 'SELECT') GAPickOption(field, text);
-      else field.value = text;
+      else field.value = value;
     }
     // The state takes what a check box or a list gives back (its ticked
     // state, its chosen option's value), as the server noted it drawn.
     var boxed = field && (field.type === 'checkbox' || field.tagName === 'SELECT');
-    GASetValueField(obj, c, boxed ? GAEditorValue(field) : text);
+    GASetValueField(obj, c, boxed ? GAEditorValue(field) : value);
     GAShow(GElem('HE' + obj.fids + 'R' + r + 'C' + c), true);
     GAShow(GElem(obj.fids + 'D' + r + 'C' + c), false);
   }

@@ -132,6 +132,36 @@ browserTest('grid client script', async (t, browser) => {
     await page.evaluate(() => { FindElem('GRID').value = '0000|R0|0^0|x||'; GRIDObj.editrow = -1; GRIDObj.origval = ''; });
   });
 
+  await t.test('an edit opens on the values the server noted drawn', async () => {
+    const r = await page.evaluate(() => {
+      const out = [];
+      const cv = document.getElementById('CVG1R2C0'), he = document.getElementById('HEG1R2C0');
+      const [cvBefore, heBefore] = [cv.innerHTML, he.innerHTML];
+      const open = (edit, markup, drawn) => {
+        GRIDObj.coledit[0] = edit;
+        cv.innerHTML = markup;
+        he.innerHTML = edit === 'Memo' ? '<textarea id="G1AER2C0"></textarea>' : '<input id="G1AER2C0">';
+        GAEdit(GRIDObj, 2, 'GRIDIWCL', false, drawn);
+        out.push(JSON.stringify(document.getElementById('G1AER2C0').value) + ' ' + FindElem('GRID').value);
+        GACancel(GRIDObj, 2);
+      };
+      // Handed over by a callback's reply: taken as they are.
+      open('Memo', 'a<br>b', ['a\r\nb', '']);
+      open('Edit', 'a<br>b', ['ab', '']);
+      // Opened by the page: a memo's breaks read from the cell's markup, a
+      // one-line editor's text without them.
+      open('Memo', 'a<br>b &amp; c', undefined);
+      open('Edit', 'a<br>b\nc', undefined);
+      GRIDObj.coledit[0] = 'Edit';
+      cv.innerHTML = cvBefore;
+      he.innerHTML = heBefore;
+      return out;
+    });
+    assert.deepEqual(r, ['"a\\nb" 0000|R0|0^0|x|a%0D%0Ab|', '"ab" 0000|R0|0^0|x|ab|', '"a\\nb & c" 0000|R0|0^0|x|a%0Ab & c|',
+                         '"abc" 0000|R0|0^0|x|abc|']);
+    await page.evaluate(() => { FindElem('GRID').value = '0000|R0|0^0|x||'; GRIDObj.editrow = -1; GRIDObj.origval = ''; });
+  });
+
   await t.test('commands and callbacks', async () => {
     await calls();
     await page.evaluate(() => {

@@ -241,7 +241,7 @@ TEST(AsyncApi, PostRefusedWithEditModeSendsOnlyTheMessage) {
         TIWPageContext ctx(&fx.app.Session(), fx.app.Session().Browser(), true);
         g.RenderAsync(ctx);
     });
-    EXPECT_TRUE(Has(calls, "GAEdit(GRID1Obj, 4, GRID1IWCL,false);")) << Joined(calls);
+    EXPECT_TRUE(Has(calls, "GAEdit(GRID1Obj, 4, GRID1IWCL,false,[\"")) << Joined(calls);
     EXPECT_EQ(g.State(), gsEdit);
 }
 

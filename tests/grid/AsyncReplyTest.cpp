@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RenderTestUtil.h"
+#include "grid/StateCodec.h"
 #include "grid/StringGrid.h"
 #include "platform/web/IWAppForm.h"
 #include "platform/web/IWCompButton.h"
@@ -653,6 +654,58 @@ TEST(AsyncReply, AValueLeftAsShownKeepsItsBytes) {
         EXPECT_EQ(g.Cells(0, 1), c.expected);
         EXPECT_EQ(g.Cells(2, 1), "13");
         EXPECT_EQ(g.Cells(1, 1), "r1c1");
+    }
+}
+
+// An edit page code opens in a callback: the reply hands the script each
+// editor's value as the server noted it drawn (a memo's line breaks kept, a
+// one-line editor's dropped), and the row posted with those values left as
+// they are keeps every stored byte.
+TEST(AsyncReply, AnEditOpenedByACallbackOpensOnTheValuesNotedDrawn) {
+    struct Case {
+        const char* title;
+        TQorColumnEditor editor;
+        std::string stored;
+        std::string drawn;
+        const char* drawnJson;  // as the reply's script hands it over
+    };
+    const Case cases[] = {
+        {"memo, LF", edMemo, "line1\nline2", "line1\nline2", R"("line1\nline2")"},
+        {"memo, CR LF", edMemo, "line1\r\nline2", "line1\r\nline2", R"("line1\r\nline2")"},
+        {"memo, a drawn break", edMemo, "line1<br>line2", "line1\nline2", R"("line1\nline2")"},
+        {"memo, markup characters", edMemo, "a & b\n<i>\"q\"</i>", "a & b\n<i>\"q\"</i>", R"("a & b\n<i>\"q\"</i>")"},
+        {"pop-up editor, LF", edPopupEdit, "line1\nline2", "line1\nline2", R"("line1\nline2")"},
+        {"one-line editor, CR LF", edEdit, "Gadus\r\nmorhua", "Gadusmorhua", R"("Gadusmorhua")"},
+        {"one-line editor, a drawn break", edEdit, "Gadus<br>morhua", "Gadusmorhua", R"("Gadusmorhua")"},
+        {"one-line editor, </script> and quotes", edEdit, "</script>'\"\\", "</script>'\"\\", R"("</script>'\"\\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        test::TestApp app;
+        auto* page = app.CreateForm<TRefusingGridPage>();
+        TQorAdvWebGrid& g = *page->Grid1;
+        g.Columns()[0].SetEditor(c.editor);
+        page->Go->OnAsyncClick = [&](TIWControl&, TStringList&) { g.AsyncSetEditMode(1); };
+        app.InSession([&] {
+            g.SetCells(0, 1, c.stored);
+            g.SetCells(2, 1, "12");
+        });
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        ASSERT_GE(state.size(), 7u);
+        const std::string calls =
+            Calls(app.CallBack("GO.DoOnAsyncClick", {{"GRID1", test::TestApp::JoinGridState(state)}}));
+        EXPECT_EQ(g.State(), gsEdit);
+        // The dynamic editor's column has no row editor: nothing noted.
+        EXPECT_THAT(calls, ::testing::HasSubstr("CALL GAEdit [\"[object]\",1,\"[object]\",false,[" +
+                                                std::string(c.drawnJson) + ",\"\",\"12\"]]"));
+        // The script puts the noted values into the state; nothing typed.
+        state[4] = gridstate::EncodeValue(c.drawn);
+        state[6] = gridstate::EncodeValue("12");
+        app.Submit("GRID1", "PostRow1", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+        EXPECT_EQ(g.State(), gsBrowse);
+        EXPECT_EQ(g.Cells(0, 1), c.stored);
+        EXPECT_EQ(g.Cells(2, 1), "12");
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/data/DataTestUtil.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/web/IWAppForm.h"
+#include "platform/web/IWCompButton.h"
 #include "platform/web/IWServerController.h"
 #include "testenv/TestApp.h"
 
@@ -295,10 +296,13 @@ constexpr TTouchCase kTouches[] = {{TTouch::Untouched, "untouched"},
 // Stored texts inside and outside the editors' domains: check texts in
 // every case, drop-down items and values, unlisted texts, control
 // characters, line breaks, empty.
-const std::string kTableText[] = {
-    "true",   "TRUE", "Courier", "courier",    "no",   "Check",   "CH",         "CHECK",
-    "Skoda",  "",     "1E20",    "abc",        "12",   "3.25",    "2019-02-30", "14/3/2019",
-    "a\r\nb", "a\nb", "a<br>b",  "a\x01b\x0C", "a\tb", "A&amp;B", "x\"y'z",     std::string("A\0B\0", 4)};
+const std::string kTableText[] = {"true",   "TRUE",    "Courier",    "courier",
+                                  "no",     "Check",   "CH",         "CHECK",
+                                  "Skoda",  "",        "1E20",       "abc",
+                                  "12",     "3.25",    "2019-02-30", "14/3/2019",
+                                  "a\r\nb", "a\nb",    "a<br>b",     "a\x01b\x0C",
+                                  "a\tb",   "A&amp;B", "x\"y'z",     std::string("A\0B\0", 4),
+                                  "AB ",    "A\r\nB",  "AB",         std::string("AB\0", 3)};
 
 // What the browser gives back for a value put back as drawn: a text area's
 // line breaks as LF.
@@ -324,7 +328,14 @@ std::string ChangedValue(TQorColumnEditor editor, const std::string& drawn, bool
         case edDatePicker:
             return drawn == "1/2/2020" ? "2/2/2020" : "1/2/2020";
         case edEditHex:
-            return "ABC";
+        case edEdit:
+        case edPassword:
+        case edEditUpper:
+        case edMemo:
+        case edPopupEdit:
+            // A text that differs from some stored values only by bytes a
+            // page cannot show.
+            return drawn == "AB" ? "ABC" : "AB";
         default:
             return drawn == "Typed" ? "Typed2" : "Typed";
     }
@@ -454,6 +465,52 @@ TEST_F(UntouchedDBValues, DataBoundGridKeepsEveryFieldItDidNotChange) {
     }
 }
 
+// An edit page code opens in a callback over a memo field: the reply hands
+// the script the value noted drawn, line breaks kept, and the row posted
+// with it keeps the stored bytes and type.
+TEST_F(UntouchedDBValues, DataBoundGridEditOpenedByACallbackKeepsAMemosLineBreaks) {
+    struct TCase {
+        const char* Sql;
+        const char* Handed;  // as the reply's script holds it
+        std::string Drawn;
+    };
+    const TCase cases[] = {
+        {"'a' || char(13, 10) || 'b'", R"("a\r\nb")", "a\r\nb"},
+        {"'a' || char(10) || 'b' || char(10)", R"("a\nb\n")", "a\nb\n"},
+        {"'<b>x</b> & y'", R"("\u003Cb>x\u003C/b> & y")", "<b>x</b> & y"},
+    };
+    const std::string db = DemosFile();
+    const std::string no = test::Sqlite3(db, "select OrderNo from orders order by OrderNo limit 1");
+    ASSERT_FALSE(no.empty());
+    const auto stored = [&] {
+        return test::Sqlite3(db,
+                             "select typeof(ShipToAddr1) || ':' || hex(ShipToAddr1) from orders where OrderNo = " + no);
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        ASSERT_EQ(
+            test::Sqlite3Write(db, "update orders set ShipToAddr1 = " + std::string(c.Sql) + " where OrderNo = " + no),
+            "");
+        const std::string before = stored();
+        test::TestApp app;
+        const test::ControllerScope controller(app);
+        auto* page = app.CreateForm<TOrderPage>(dir.Path(), kEditorKinds[edMemo], no);
+        auto* go = page->CreateComponent<TIWButton>("Go");
+        go->OnAsyncClick = [page](TIWControl&, TStringList&) { page->Grid->AsyncSetEditMode(0); };
+        std::vector<std::string> state = test::TestApp::GridStateOf(app.RenderPage(), "GRID1");
+        state.resize(kHead + 2);
+        const std::string reply = app.CallBack("GO.DoOnAsyncClick", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(page->query.State(), dsEdit);
+        EXPECT_THAT(reply, ::testing::HasSubstr("GAEdit(GRID1Obj, 0, GRID1IWCL,false,[" + std::string(c.Handed) + ","));
+        // The script puts the value into the state; nothing typed.
+        state[kHead] = gridstate::EncodeValue(c.Drawn);
+        app.Submit("GRID1", "PostRow0", {{"GRID1", test::TestApp::JoinGridState(state)}});
+        EXPECT_EQ(test::TestApp::AlertOf(app.LastReply().body), "");
+        EXPECT_EQ(page->query.State(), dsBrowse);
+        EXPECT_EQ(stored(), before);
+    }
+}
+
 // Stored values of the table as SQL: check texts in every case, drop-down
 // items and values, unlisted texts, control characters, line breaks, empty
 // and NULL.
@@ -473,7 +530,12 @@ const char* const kTableSQL[] = {"'true'",
                                  "'a' || char(13, 10) || 'b'",
                                  "'a' || char(10) || 'b'",
                                  "'A' || char(1) || 'B' || char(12)",
-                                 "'A' || char(0) || 'B'"};
+                                 "'A' || char(0) || 'B'",
+                                 "'AB '",
+                                 "'AB' || char(0)",
+                                 "'A' || char(13, 10) || 'B'",
+                                 "'A' || char(10) || 'B'",
+                                 "'AB'"};
 
 TEST_F(UntouchedDBValues, DataBoundGridEveryEditorKindStoredValueAndTouch) {
     const std::string db = DemosFile();

@@ -63,7 +63,7 @@ globalThis.document = { getElementById: () => null, getElementsByName: () => [] 
 vm.runInThisContext(fs.readFileSync(clientPath, 'utf8'));
 const out = [];
 const record = (name) => (...args) => out.push('CALL ' + name + ' ' +
-  JSON.stringify(args.map((a) => (a !== null && typeof a === 'object') ? '[object]' : a)));
+  JSON.stringify(args.map((a) => (a !== null && typeof a === 'object' && !Array.isArray(a)) ? '[object]' : a)));
 for (const name of ['GASetRows', 'GASetRowOffset', 'GASetCellState', 'GASetCtrl', 'GARowChange',
                     'GASetEditRow', 'GAEdit', 'GAPost', 'GACancel', 'GAPostValidate', 'GAValidate',
                     'GAClearEntries', 'GAKeepCell'])

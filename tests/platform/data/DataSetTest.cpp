@@ -1082,6 +1082,59 @@ TEST_F(DataSetTest, AnEditWatchCancelsTheEditsOpenedWhileItLived) {
     EXPECT_EQ(opened.State(), dsEdit);
 }
 
+// A text field takes a new value by its bytes: one that differs from the
+// stored text only by what a page cannot show (control characters, U+0000,
+// a line break, a trailing space) is written as given, and the same bytes
+// write nothing.
+TEST_F(DataSetTest, ATextFieldComparesAndStoresExactBytes) {
+    struct TCase {
+        const char* Stored;  // as SQL
+        std::string Given;
+        const char* After;  // typeof:hex read back
+    };
+    const TCase cases[] = {
+        {"'A' || char(1) || 'B' || char(12)", "AB", "text:4142"},
+        {"'AB'",
+         std::string("A\x01"
+                     "B\x0C"),
+         "text:4101420C"},
+        {"'A' || char(0) || 'B'", "AB", "text:4142"},
+        {"'AB'", std::string("A\0B", 3), "text:410042"},
+        {"'AB' || char(0)", "AB", "text:4142"},
+        {"'AB '", "AB", "text:4142"},
+        {"'AB'", "AB ", "text:414220"},
+        {"'A' || char(13, 10) || 'B'", "AB", "text:4142"},
+        {"'A' || char(13, 10) || 'B'", "A\nB", "text:410A42"},
+        {"'A' || char(10) || 'B'", "A\r\nB", "text:410D0A42"},
+        {"'A' || char(1) || 'B' || char(12)",
+         std::string("A\x01"
+                     "B\x0C"),
+         "text:4101420C"},
+        {"'AB'", "AB", "text:4142"},
+    };
+    const std::string db = DemosFile();
+    const std::string no = Sqlite3(db, "select OrderNo from orders order by OrderNo limit 1");
+    ASSERT_FALSE(no.empty());
+    const auto stored = [&] {
+        return Sqlite3(db,
+                       "select typeof(ShipToContact) || ':' || hex(ShipToContact) from orders where OrderNo = " + no);
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Stored) + " given \"" + c.Given + "\"");
+        ASSERT_EQ(test::Sqlite3Write(
+                      db, "update orders set ShipToContact = " + std::string(c.Stored) + " where OrderNo = " + no),
+                  "");
+        const bool same = stored() == c.After;
+        OpenQuery(query, "select * from orders where OrderNo = " + no, conn);
+        query.Edit();
+        query.FieldByName("ShipToContact").SetAsString(c.Given);
+        EXPECT_EQ(query.Modified(), !same);
+        query.Post();
+        query.Close();
+        EXPECT_EQ(stored(), c.After);
+    }
+}
+
 TEST_F(DataSetTest, ReferencesHoldBothWays) {
     const std::string orders = "select OrderNo, CustNo from orders order by OrderNo";
     const std::string customers = "select CustNo from customer order by CustNo";
