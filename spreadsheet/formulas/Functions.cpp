@@ -439,8 +439,8 @@ std::u16string FormulaFloatToText(double value) {
     } else if (n <= exponent + 1) {
         out += digits + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
     } else {
-        out += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-               digits.substr(static_cast<std::size_t>(exponent + 1));
+        const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+        out += digits.substr(0, whole) + "." + digits.substr(whole);
     }
     return std::u16string(out.begin(), out.end());
 }
