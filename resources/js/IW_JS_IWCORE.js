@@ -111,11 +111,19 @@ function IWDrawnIndex(f) {
   for (var i = 0; i < f.options.length; i++) if (f.options[i].defaultSelected) return i;
   return f.multiple || f.size > 1 ? -1 : (f.options.length ? 0 : -1);
 }
+// A script whose page state (a hidden field) carries typed values until the
+// server takes them names a test here: the field counts while one says so.
+var IWStateTyped = [];
 function IWFieldTyped(f) {
+  if (f && f.type === 'hidden') {
+    for (var s = 0; s < IWStateTyped.length; s++) if (IWStateTyped[s](f)) return true;
+    return false;
+  }
   if (!IWTypedKind(f)) return false;
   if (f.type === 'checkbox' || f.type === 'radio') return f.checked !== f.defaultChecked;
   if (f.tagName === 'SELECT') {
-    if (!f.multiple) return f.selectedIndex !== IWDrawnIndex(f);
+    // Nobody can choose "none" in a one-line list: only a script shows it.
+    if (!f.multiple) return f.selectedIndex !== -1 && f.selectedIndex !== IWDrawnIndex(f);
     for (var i = 0; i < f.options.length; i++) if (f.options[i].selected !== f.options[i].defaultSelected) return true;
     return false;
   }
