@@ -267,6 +267,20 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
     const std::string& KD = cell.Codes.OnKeyDown;
     const std::string& KU = cell.Codes.OnKeyUp;
     const std::string focus = " onfocus=\"" + N + "Obj.focusel=this;\" ";
+    // A row in edit drawn with values the record does not hold yet (a refused
+    // post, a page turned during the edit): the editor names what it holds
+    // saved, so the page counts those values as typed until they are saved.
+    std::string saved;
+    if (cell.EditText && *cell.EditText != cell.Text) {
+        const std::string stored = cell.Text == "&nbsp;" ? std::string() : cell.Text;
+        std::string held =
+            ed == edMemo ? AreaLines(stored) : StringReplace(stored, "<br>", "", rfReplaceAll | rfIgnoreCase);
+        if (ed != edMemo) std::erase_if(held, [](char ch) { return ch == '\r' || ch == '\n'; });
+        saved = " data-iw-saved=\"" + StringReplace(held, "\"", "&#034;", rfReplaceAll) + "\"";
+    }
+    // A record changed in its edit: every editor of its row holds what is
+    // not saved, whatever was typed into it.
+    if (saved.empty() && cell.EditMode && EditRowUnsaved()) saved = " data-iw-unsaved";
     auto input = [&](const char* type, const std::string& value, const char* mode, const char* keyUpTail,
                      const std::string& focusAttr, bool keyCalls, const char* afterKeyDown) {
         append({"<INPUT onblur=\"WGUpdEdit(",
@@ -312,7 +326,7 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
                     afterKeyDown});
         else
             append({" onkeypress=\"", KP, "\" onkeydown=\"", KD, "\""});
-        append({" onkeyup=\"", KU, keyUpTail, "\"", focusAttr, id, maxLen, ">"});
+        append({" onkeyup=\"", KU, keyUpTail, "\"", focusAttr, id, maxLen, saved, ">"});
     };
     switch (ed) {
         case edNone:
@@ -356,7 +370,7 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
         case edMemo:
             out += "<TEXTAREA style=\"" + std::string(kBoxSize) + cell.EditHeight + "\" onkeypress=\"" + KP +
                    "\" onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "\" onblur=\"WGUpdEdit(" + N + "Obj,this," + pos +
-                   "," + C + ")\"" + id + ">" + AreaText(AreaLines(text)) + "</TEXTAREA>";
+                   "," + C + ")\"" + id + saved + ">" + AreaText(AreaLines(text)) + "</TEXTAREA>";
             break;
         case edDatePicker:
             append({"<DIV ", id, ">"});

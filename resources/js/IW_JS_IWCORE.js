@@ -120,6 +120,8 @@ function IWFieldTyped(f) {
     return false;
   }
   if (!IWTypedKind(f)) return false;
+  // The editor of a record the server holds changed but not saved.
+  if (f.hasAttribute('data-iw-unsaved')) return true;
   if (f.type === 'checkbox' || f.type === 'radio') return f.checked !== f.defaultChecked;
   if (f.tagName === 'SELECT') {
     // Nobody can choose "none" in a one-line list: only a script shows it.
@@ -130,9 +132,11 @@ function IWFieldTyped(f) {
   return IWLines(f.value) !== IWDrawnValue(f);
 }
 // What a field shows untouched: a one-line box drops the line breaks of
-// the value it was drawn with.
+// the value it was drawn with. A field that names what the record holds
+// saved counts against that.
 function IWDrawnValue(f) {
-  return f.tagName === 'TEXTAREA' ? IWLines(f.defaultValue) : String(f.defaultValue).replace(/[\r\n]/g, '');
+  var drawn = f.hasAttribute('data-iw-saved') ? f.getAttribute('data-iw-saved') : f.defaultValue;
+  return f.tagName === 'TEXTAREA' ? IWLines(drawn) : String(drawn).replace(/[\r\n]/g, '');
 }
 function IWLines(v) { return String(v).replace(/\r\n?/g, '\n'); }
 // What a field holds now, to tell whether it changed while a request was
