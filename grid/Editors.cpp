@@ -267,20 +267,22 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
     const std::string& KD = cell.Codes.OnKeyDown;
     const std::string& KU = cell.Codes.OnKeyUp;
     const std::string focus = " onfocus=\"" + N + "Obj.focusel=this;\" ";
-    // A row in edit drawn with values the record does not hold yet (a refused
-    // post, a page turned during the edit): the editor names what it holds
-    // saved, so the page counts those values as typed until they are saved.
+    // The editors of a row in edit name what the record holds saved: the
+    // page counts what differs from that as typed until the row is saved,
+    // whatever request carried it meanwhile. A record already changed in its
+    // edit (a refused post, a page turned during the edit) holds unsaved
+    // values in every editor, whatever was typed into it.
     std::string saved;
-    if (cell.EditText && *cell.EditText != cell.Text) {
+    if (cell.EditMode && EditRowUnsaved()) {
+        saved = " data-iw-unsaved";
+    } else if (cell.EditMode) {
         const std::string stored = cell.Text == "&nbsp;" ? std::string() : cell.Text;
         std::string held =
             ed == edMemo ? AreaLines(stored) : StringReplace(stored, "<br>", "", rfReplaceAll | rfIgnoreCase);
         if (ed != edMemo) std::erase_if(held, [](char ch) { return ch == '\r' || ch == '\n'; });
-        saved = " data-iw-saved=\"" + StringReplace(held, "\"", "&#034;", rfReplaceAll) + "\"";
+        held = StringReplace(StringReplace(held, "\"", "&#034;", rfReplaceAll), "<", "&lt;", rfReplaceAll);
+        saved = " data-iw-saved=\"" + held + "\"";
     }
-    // A record changed in its edit: every editor of its row holds what is
-    // not saved, whatever was typed into it.
-    if (saved.empty() && cell.EditMode && EditRowUnsaved()) saved = " data-iw-unsaved";
     auto input = [&](const char* type, const std::string& value, const char* mode, const char* keyUpTail,
                      const std::string& focusAttr, bool keyCalls, const char* afterKeyDown) {
         append({"<INPUT onblur=\"WGUpdEdit(",
