@@ -299,6 +299,14 @@ browserTest('grid pages', async (t, browser) => {
       await press(page, 'Values');
       assert.equal(await typed(), false, `${kind}: taken by the server`);
     }
+    // A value changed only by the spin editor's arrow counts, in the editor
+    // or left in the state.
+    await page.click('#G0c8r3');
+    await editing();
+    await page.click('#LG0C7upbtnNS');
+    await page.waitForFunction(() => IWAnyTyped());
+    await press(page, 'Values');
+    assert.equal(await typed(), false, 'spin arrow: taken by the server');
   });
 
   await t.test('GridsInGrid: cars.csv rows, detail grids in rows 0 and 1, details elsewhere', async () => {
