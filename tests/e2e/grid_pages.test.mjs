@@ -367,10 +367,12 @@ browserTest('grid pages', async (t, browser) => {
       document.getElementById('IWBUTTONEDIT').disabled);
     assert.deepEqual(await buttons(), [false, true, true]);
     await choose(page, '#G0AER1C2', 'France');
+    assert.equal(await page.evaluate(() => IWAnyTyped()), true, 'a pick in the row in edit');
     await page.click('#IWBUTTONPOST');
     await until(page, () => document.getElementById('G0D1C3').innerText.trim() === 'Paris');
     assert.deepEqual(await cells(1), ['France', 'Paris', 'Seine Aviation', 'Lena']);
     assert.deepEqual(await buttons(), [true, false, false]);
+    assert.equal(await page.evaluate(() => IWAnyTyped()), false, 'posted');
 
     // "Invalid" is refused with the page's message and the row stays edited.
     await page.click('#IWBUTTONEDIT');
