@@ -538,6 +538,11 @@ const std::string* TQorCustomDBAdvWebGrid::DrawnStateValue(int ACol) const {
     return &d.Values[c];
 }
 
+bool TQorCustomDBAdvWebGrid::EditRowUnsaved() const {
+    return IsDataSetActive() && (DataSet()->State() == dsEdit || DataSet()->State() == dsInsert) &&
+           DataSet()->Modified();
+}
+
 void TQorCustomDBAdvWebGrid::UntouchedCellPosted(int ACol) {
     // A field that refused what was typed for it, left as the page shows it
     // again, holds a value the user accepts.

@@ -146,6 +146,7 @@ public:
     void StateValueDrawn(int ACol, const std::string& AValue) override;
     const std::string* DrawnStateValue(int ACol) const override;
     void UntouchedCellPosted(int ACol) override;
+    bool EditRowUnsaved() const override;
     // The record in edit or insert no longer holds what its row was drawn
     // with once its edit ends.
     void ForgetDrawnRow() { FDrawnRow = {}; }

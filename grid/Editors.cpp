@@ -267,6 +267,22 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
     const std::string& KD = cell.Codes.OnKeyDown;
     const std::string& KU = cell.Codes.OnKeyUp;
     const std::string focus = " onfocus=\"" + N + "Obj.focusel=this;\" ";
+    // The editors of a row in edit name what the record holds saved: the
+    // page counts what differs from that as typed until the row is saved,
+    // whatever request carried it meanwhile. A record already changed in its
+    // edit (a refused post, a page turned during the edit) holds unsaved
+    // values in every editor, whatever was typed into it.
+    std::string saved;
+    if (cell.EditMode && EditRowUnsaved()) {
+        saved = " data-iw-unsaved";
+    } else if (cell.EditMode) {
+        const std::string stored = cell.Text == "&nbsp;" ? std::string() : cell.Text;
+        std::string held =
+            ed == edMemo ? AreaLines(stored) : StringReplace(stored, "<br>", "", rfReplaceAll | rfIgnoreCase);
+        if (ed != edMemo) std::erase_if(held, [](char ch) { return ch == '\r' || ch == '\n'; });
+        held = StringReplace(StringReplace(held, "\"", "&#034;", rfReplaceAll), "<", "&lt;", rfReplaceAll);
+        saved = " data-iw-saved=\"" + held + "\"";
+    }
     auto input = [&](const char* type, const std::string& value, const char* mode, const char* keyUpTail,
                      const std::string& focusAttr, bool keyCalls, const char* afterKeyDown) {
         append({"<INPUT onblur=\"WGUpdEdit(",
@@ -312,7 +328,7 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
                     afterKeyDown});
         else
             append({" onkeypress=\"", KP, "\" onkeydown=\"", KD, "\""});
-        append({" onkeyup=\"", KU, keyUpTail, "\"", focusAttr, id, maxLen, ">"});
+        append({" onkeyup=\"", KU, keyUpTail, "\"", focusAttr, id, maxLen, saved, ">"});
     };
     switch (ed) {
         case edNone:
@@ -356,7 +372,7 @@ void TQorCustomWebGrid::RenderInCellEditor(TGridRenderState& st, TGridCell& cell
         case edMemo:
             out += "<TEXTAREA style=\"" + std::string(kBoxSize) + cell.EditHeight + "\" onkeypress=\"" + KP +
                    "\" onkeydown=\"" + KD + "\" onkeyup=\"" + KU + "\" onblur=\"WGUpdEdit(" + N + "Obj,this," + pos +
-                   "," + C + ")\"" + id + ">" + AreaText(AreaLines(text)) + "</TEXTAREA>";
+                   "," + C + ")\"" + id + saved + ">" + AreaText(AreaLines(text)) + "</TEXTAREA>";
             break;
         case edDatePicker:
             append({"<DIV ", id, ">"});

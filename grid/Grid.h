@@ -416,6 +416,8 @@ public:
     // The value StateValueDrawn noted for a cell of the row in edit, while
     // that row (that record) is still the one in edit; nullptr otherwise.
     virtual const std::string* DrawnStateValue(int /*ACol*/) const { return nullptr; }
+    // Whether the row in edit holds values its record has not saved yet.
+    virtual bool EditRowUnsaved() const { return false; }
     // A posted value of the row in edit was untouched (PostedUntouched).
     virtual void UntouchedCellPosted(int /*ACol*/) {}
     // Page code writing a cell while a row is in edit: a grid that can store

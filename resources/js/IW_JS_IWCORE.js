@@ -111,20 +111,32 @@ function IWDrawnIndex(f) {
   for (var i = 0; i < f.options.length; i++) if (f.options[i].defaultSelected) return i;
   return f.multiple || f.size > 1 ? -1 : (f.options.length ? 0 : -1);
 }
+// A script whose page state (a hidden field) carries typed values until the
+// server takes them names a test here: the field counts while one says so.
+var IWStateTyped = [];
 function IWFieldTyped(f) {
+  if (f && f.type === 'hidden') {
+    for (var s = 0; s < IWStateTyped.length; s++) if (IWStateTyped[s](f)) return true;
+    return false;
+  }
   if (!IWTypedKind(f)) return false;
+  // The editor of a record the server holds changed but not saved.
+  if (f.hasAttribute('data-iw-unsaved')) return true;
   if (f.type === 'checkbox' || f.type === 'radio') return f.checked !== f.defaultChecked;
   if (f.tagName === 'SELECT') {
-    if (!f.multiple) return f.selectedIndex !== IWDrawnIndex(f);
+    // Nobody can choose "none" in a one-line list: only a script shows it.
+    if (!f.multiple) return f.selectedIndex !== -1 && f.selectedIndex !== IWDrawnIndex(f);
     for (var i = 0; i < f.options.length; i++) if (f.options[i].selected !== f.options[i].defaultSelected) return true;
     return false;
   }
   return IWLines(f.value) !== IWDrawnValue(f);
 }
 // What a field shows untouched: a one-line box drops the line breaks of
-// the value it was drawn with.
+// the value it was drawn with. A field that names what the record holds
+// saved counts against that.
 function IWDrawnValue(f) {
-  return f.tagName === 'TEXTAREA' ? IWLines(f.defaultValue) : String(f.defaultValue).replace(/[\r\n]/g, '');
+  var drawn = f.hasAttribute('data-iw-saved') ? f.getAttribute('data-iw-saved') : f.defaultValue;
+  return f.tagName === 'TEXTAREA' ? IWLines(drawn) : String(drawn).replace(/[\r\n]/g, '');
 }
 function IWLines(v) { return String(v).replace(/\r\n?/g, '\n'); }
 // What a field holds now, to tell whether it changed while a request was

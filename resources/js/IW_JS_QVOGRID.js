@@ -443,6 +443,17 @@ function GASetCellState(obj, states, single, c) {
   }
 }
 
+// Values a direct editor wrote into the state are typed until the server
+// has applied them (its reply clears their entries; a submit draws anew).
+function GAStateTyped(f) {
+  var obj = window[String(f.name || f.id).replace(/_INPUT$/, '') + 'Obj'];
+  if (!obj || typeof obj !== 'object' || !obj.fids || GAInput(obj) !== f) return false;
+  var a = String(f.value).split('|');
+  for (var i = obj.ccount + 4; i < a.length; i++) if (/^E\d+C\d+\^/.test(a[i])) return true;
+  return false;
+}
+if (typeof IWStateTyped !== 'undefined') IWStateTyped.push(GAStateTyped);
+
 // The server has applied these edit entries; each goes from the state once,
 // so an entry typed again meanwhile stays for the next request.
 function GAClearEntries(obj, list) {
@@ -1022,6 +1033,11 @@ function editclick(obj, c, r, ch, iwclname) {
   } else {
     ctl.value = (ch !== -1) ? '' : text;
   }
+  // Drawn with the cell's value: only what differs from it counts as typed.
+  if (ctl.tagName === 'SELECT') {
+    for (var d = 0; d < ctl.options.length; d++) ctl.options[d].defaultSelected = d === pick;
+  } else if (ctl.type === 'checkbox') ctl.defaultChecked = ctl.checked;
+  else if ('defaultValue' in ctl) ctl.defaultValue = text;
   obj.origedit = GAEditorValue(ctl);
   obj.origentry = GADirEntryOf(obj, r, c);
   ctl.focus();

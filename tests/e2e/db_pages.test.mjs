@@ -766,8 +766,23 @@ browserTest('database pages', async (t, browser) => {
       assert.equal(await page.$(`${c.editor}:is(input, textarea)`), null, `${c.name}: left`);
       assert.equal(c.stored(), before, `${c.name}: nothing stored`);
       assert.equal(page.leaveAsked, 0, 'the menu asks once, not the browser again');
-      // Posted values ask nothing.
       await openPage(page, c.name);
+      if (c.name === 'DBGrid') {
+        // A refused Post keeps the record's edit and what the server holds
+        // of it unsaved: the menu asks (answered No), and Cancel ends it.
+        await nav(page, 'Edit');
+        await typeOver(page, '#G0D0C3', '-5');
+        await nav(page, 'Post');
+        assert.ok(page.dialogs.includes('Length (cm): -5 is not allowed'), page.dialogs.join('|'));
+        assert.equal(await page.evaluate(() => IWAnyTyped()), true, 'after a refused Post');
+        const asked = page.dialogs.length;
+        await page.click(`#${MENU}it${ITEMS.DynGrid}`);
+        assert.deepEqual(page.dialogs.slice(asked), ['Leave this page? What you typed here has not been saved.']);
+        assert.equal(await value(page, '#G0D0C3'), '-5');
+        await nav(page, 'Cancel');
+        assert.equal(await page.evaluate(() => IWAnyTyped()), false, 'cancelled');
+      }
+      // Posted values ask nothing.
       await nav(page, 'Edit');
       await typeOver(page, c.editor, 'posted');
       await nav(page, 'Post');

@@ -255,11 +255,13 @@ browserTest('grid input checks', async (t, browser) => {
     assert.deepEqual(page.dialogs, []);
     // The page stays, naming the refused date once; the cell shows its
     // kept date.
-    // The cell shows what was drawn, so the menu asks nothing; it sends
-    // the refused date, and its refusal keeps the page.
+    // The typed date is not saved, so the menu asks first (the session
+    // answers Leave); it sends the refused date, and its refusal keeps the
+    // page.
     await openPage(page, 'Grid');
-    await dialogsShown(page, 1);
+    await dialogsShown(page, 2);
     assert.deepEqual(page.dialogs, [
+      'Leave this page? What you typed here has not been saved.',
       "Datepicker, row 1: '31/02/2004' is not a valid date",
     ]);
     assert.equal(await page.$('input[value="Set cells"]'), null);
@@ -270,7 +272,7 @@ browserTest('grid input checks', async (t, browser) => {
     await openPage(page, 'Grid');
     assert.notEqual(await page.$('input[value="Set cells"]'), null);
     await press(page, 'Set cells');
-    assert.equal(page.dialogs.length, 1);
+    assert.equal(page.dialogs.length, 2);
   });
 
   await t.test('DB Grid: a Species No that is no integer is marked and refused by name; the file never sees it', async () => {

@@ -266,6 +266,47 @@ browserTest('grid pages', async (t, browser) => {
     await press(page, 'Values');
     assert.deepEqual(await listItems(page, 'IWLISTBOX1'), ['typed here', '', '', '', '', '', '']);
     assert.equal(await cellText(page, 1, 1), 'typed here');
+
+    // The leave question, per editor kind: an editor counts what differs
+    // from its cell, a key typed and deleted nothing; a value left in the
+    // grid's state counts until a submit brings it to the server.
+    const typed = () => page.evaluate(() => IWAnyTyped());
+    const editing = () => page.waitForFunction(() => /^(INPUT|TEXTAREA|SELECT)$/.test(document.activeElement?.tagName));
+    for (const [kind, cell, key, back, change] of [
+      ['text', '#G0c2r3', 'a', 'Backspace', 'b'], ['numeric', '#G0c3r3', '1', 'Backspace', '2'],
+      ['drop-down', '#G0c4r3', 'ArrowDown', null, 'ArrowDown'], ['date picker', '#G0c5r3', '1', 'Backspace', null],
+      ['memo', '#G0c6r3', 'a', 'Backspace', 'b'], ['pop-up', '#G0c7r3', 'a', 'Backspace', 'b'],
+      ['spin', '#G0c8r3', '1', 'Backspace', '2']]) {
+      await page.click(cell);
+      await editing();
+      assert.equal(await typed(), false, `${kind}: opened`);
+      await page.keyboard.press(key);
+      if (back) {
+        assert.equal(await typed(), true, `${kind}: typed`);
+        await page.keyboard.press(back);
+        assert.equal(await typed(), false, `${kind}: typed and deleted`);
+      }
+      await page.keyboard.press('Escape');
+      assert.equal(await typed(), false, `${kind}: left as it was`);
+      if (!change) continue;
+      await page.click(cell);
+      await editing();
+      await page.keyboard.press(change);
+      await page.keyboard.press('Enter');
+      if (kind === 'memo' || kind === 'pop-up') await page.click('#G0c1r1');
+      await page.waitForFunction(() => !/^(INPUT|TEXTAREA|SELECT)$/.test(document.activeElement?.tagName));
+      assert.equal(await typed(), true, `${kind}: left in the grid's state`);
+      await press(page, 'Values');
+      assert.equal(await typed(), false, `${kind}: taken by the server`);
+    }
+    // A value changed only by the spin editor's arrow counts, in the editor
+    // or left in the state.
+    await page.click('#G0c8r3');
+    await editing();
+    await page.click('#LG0C7upbtnNS');
+    await page.waitForFunction(() => IWAnyTyped());
+    await press(page, 'Values');
+    assert.equal(await typed(), false, 'spin arrow: taken by the server');
   });
 
   await t.test('GridsInGrid: cars.csv rows, detail grids in rows 0 and 1, details elsewhere', async () => {
@@ -326,10 +367,12 @@ browserTest('grid pages', async (t, browser) => {
       document.getElementById('IWBUTTONEDIT').disabled);
     assert.deepEqual(await buttons(), [false, true, true]);
     await choose(page, '#G0AER1C2', 'France');
+    assert.equal(await page.evaluate(() => IWAnyTyped()), true, 'a pick in the row in edit');
     await page.click('#IWBUTTONPOST');
     await until(page, () => document.getElementById('G0D1C3').innerText.trim() === 'Paris');
     assert.deepEqual(await cells(1), ['France', 'Paris', 'Seine Aviation', 'Lena']);
     assert.deepEqual(await buttons(), [true, false, false]);
+    assert.equal(await page.evaluate(() => IWAnyTyped()), false, 'posted');
 
     // "Invalid" is refused with the page's message and the row stays edited.
     await page.click('#IWBUTTONEDIT');

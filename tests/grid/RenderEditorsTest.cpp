@@ -58,8 +58,15 @@ TEST(GridEditors, InCellEditorsOfTheEditedRow) {
         {edEdit, "x",
          "onkeypress=\"return KeyPress(GRID1Obj,this,0,event,true,0,0,0,1)\" onkeydown=\"return "
          "KeyDown(GRID1Obj,this,0,0,event)\"  onkeyup=\"\" onfocus=\"GRID1Obj.focusel=this;StartEdit("
-         "GRID1Obj,this,0,0,GRID1IWCL)\" id=\"G0D0C0\">"},
-        {edEditNumeric, "12", "onkeyup=\"return WGKeyUp(this);\" onfocus=\"GRID1Obj.focusel=this;\"  id=\"G0D0C0\">"},
+         "GRID1Obj,this,0,0,GRID1IWCL)\" id=\"G0D0C0\" data-iw-saved=\"x\">"},
+        {edEditNumeric, "12",
+         "onkeyup=\"return WGKeyUp(this);\" onfocus=\"GRID1Obj.focusel=this;\"  id=\"G0D0C0\" data-iw-saved=\"12\">"},
+        // The row's editors name what the record holds saved, as the page
+        // reads the editor's drawn value.
+        {edEdit, "a \"b\"<br>c", "VALUE=\"a &#034;b&#034;c\" style="},
+        {edEdit, "a \"b\"<br>c", "data-iw-saved=\"a &#034;b&#034;c\">"},
+        {edMemo, "1<2", "data-iw-saved=\"1&lt;2\">1&lt;2</TEXTAREA>"},
+        {edMemo, "one<BR>two", "data-iw-saved=\"one\rtwo\">one\rtwo</TEXTAREA>"},
         {edPassword, "pw", "TYPE=\"password\" VALUE=\"pw\""},
         {edCheckbox, "TRUE", "<INPUT onclick=\"UpdCheck(GRID1Obj,this,0,0)\" TYPE=\"checkbox\" CHECKED id=\"G0D0C0\">"},
         {edCheckbox, "True", "TYPE=\"checkbox\" CHECKED id="},
